@@ -1,0 +1,11 @@
+// Zelkrin: a random toadstool in a window. See commands.cpp for the keys and mouse.cpp
+// for dragging.
+#include <GL/freeglut_std.h>
+
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+    zelkrin::startUp(&argc, argv);
+    glutMainLoop();
+    return 0;
+}

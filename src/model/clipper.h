@@ -1,0 +1,39 @@
+// Cuts one cap facet along the spot boundary, as one marching-squares cell: pass 0
+// keeps the part outside every spot, pass 1 the part inside; together they cover the
+// facet exactly once and share the same cut.
+#pragma once
+
+#include <GL/gl.h>
+
+namespace zelkrin {
+
+// The points a piece is built from: the four corners, then the crossing point of each edge.
+// Edge e runs from corner e to corner (e + 1) mod 4.
+enum FacetPoint { C0, C1, C2, C3, P0, P1, P2, P3 };
+
+struct FacetCrossings {
+    int edgeMask;        // bit e set when edge e is crossed
+    float points[4][3];  // crossing point of edge e, meaningful where its bit is set
+};
+
+// At most one primitive; vertexCount 0 means the pass draws nothing of this facet.
+struct FacetPiece {
+    GLenum mode;
+    int vertexCount;
+    int vertices[6];  // FacetPoint indices in drawing order
+};
+
+// Spot field at each of the four corners (12 floats, x y z of C0 ... C3).
+void cornerValues(const float corners[12], float values[4]);
+
+// Points on the edges where the linearly interpolated field reaches 1.
+FacetCrossings findCrossings(const float corners[12], const float values[4]);
+
+// The primitive that `pass` draws of a facet with these corner values and crossed edges.
+FacetPiece choosePiece(int edgeMask, const float values[4], int pass);
+
+// Emits the part of the facet that belongs to `pass` (0 outside, non-zero inside the spots)
+// as one primitive with the given normal, or nothing.
+void drawClippedFacet(const float corners[12], const float normal[3], int pass);
+
+}  // namespace zelkrin

@@ -1,0 +1,53 @@
+// Profile curves of the toadstool: the random control values, the sampled quartic
+// Bezier curves and the outward normals of their segments.
+#pragma once
+
+namespace zelkrin {
+
+constexpr int controlCount = 5;
+constexpr int sampleCount = 32;
+constexpr int segmentCount = sampleCount - 1;
+
+// Five control points (radius j, height j) of one profile.
+struct ControlPoints {
+    float radius[controlCount];
+    float height[controlCount];
+};
+
+// The sampled curve: radius R[i] and height Y[i] for i = 0 ... 31.
+struct Profile {
+    float radius[sampleCount];
+    float height[sampleCount];
+};
+
+// Segment i joins sample i to sample i + 1; its normal points out of the closed outline.
+struct SegmentNormals {
+    float radial[segmentCount];
+    float vertical[segmentCount];
+};
+
+// The ten shape draws, each a unit random value in draw order.
+constexpr int shapeDrawCount = 10;
+
+struct ShapeControls {
+    ControlPoints cap;
+    ControlPoints stem;
+};
+
+// Control values of cap and stem from the ten unit draws.
+ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
+
+// Samples the quartic Bezier curve of one profile at 32 evenly spaced parameters.
+void sampleProfile(const float radiusControls[controlCount],
+                   const float heightControls[controlCount], float radiusSamples[sampleCount],
+                   float heightSamples[sampleCount]);
+
+// The profile's segment directions turned a quarter turn outward; not normalised.
+SegmentNormals segmentNormals(const Profile& profile);
+
+// A segment faces upward when the radius does not shrink along it.
+inline bool facesUpward(const SegmentNormals& normals, int segment) {
+    return normals.vertical[segment] >= 0.0f;
+}
+
+}  // namespace zelkrin

@@ -1,0 +1,29 @@
+// The five spots of the current cap and the spot field around them.
+#pragma once
+
+#include "model/profile.h"
+
+namespace zelkrin {
+
+constexpr int spotCount = 5;
+
+struct Spot {
+    float x;
+    float y;
+    float z;
+    float radiusSq;
+};
+
+// Written in full by generateModel before the cap is clipped; read by the clipper.
+extern Spot spots[spotCount];
+
+// Field value far from every spot, and the cap it puts on the field.
+constexpr float farFromSpots = 9999.0f;
+
+// Smallest squared distance to a spot centre over that spot's radiusSq; at most 1 is inside.
+float spotValue(const float point[3]);
+
+// Spot n of the cap turned to its angle n * 0.4 pi on cap sample `segment`.
+Spot placeSpot(int n, const Profile& cap, int segment, double sizeDraw);
+
+}  // namespace zelkrin

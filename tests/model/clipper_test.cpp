@@ -1,0 +1,247 @@
+#include "model/clipper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "model/spots.h"
+#include "recorder.h"
+
+namespace {
+
+using namespace zelkrin;
+
+// The unit square C0 (0,0), C1 (1,0), C2 (1,1), C3 (0,1), counter-clockwise seen from +z.
+const float square[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+const float up[3] = {0, 0, 1};
+
+const float twoStepsAboveOne = 1.0f + 0x1p-22f;
+
+struct Expected {
+    GLenum mode;
+    std::vector<int> vertices;  // empty: the pass draws nothing
+};
+
+struct ClipCase {
+    const char* name;
+    float values[4];
+    int edgeMask;
+    Expected pass0;
+    Expected pass1;
+};
+
+const Expected none = {0, {}};
+const Expected whole = {GL_QUADS, {C0, C1, C2, C3}};
+
+const ClipCase clipCases[] = {
+    {"far outside", {4, 4, 4, 4}, 0, whole, none},
+    {"far from every spot", {9999, 9999, 9999, 9999}, 0, whole, none},
+    {"wholly inside", {0.25f, 0.25f, 0.25f, 0.25f}, 0, none, whole},
+    {"all exactly on the boundary count as inside", {1, 1, 1, 1}, 0, none, whole},
+    {"lone C0",
+     {0.25f, 4, 4, 4},
+     9,
+     {GL_TRIANGLE_FAN, {C1, C2, C3, P3, P0}},
+     {GL_TRIANGLE_FAN, {C0, P0, P3}}},
+    {"lone C1",
+     {4, 0.25f, 4, 4},
+     3,
+     {GL_TRIANGLE_FAN, {C2, C3, C0, P0, P1}},
+     {GL_TRIANGLE_FAN, {C1, P1, P0}}},
+    {"lone C2",
+     {4, 4, 0.25f, 4},
+     6,
+     {GL_TRIANGLE_FAN, {C3, C0, C1, P1, P2}},
+     {GL_TRIANGLE_FAN, {C2, P2, P1}}},
+    {"lone C3",
+     {4, 4, 4, 0.25f},
+     12,
+     {GL_TRIANGLE_FAN, {C0, C1, C2, P2, P3}},
+     {GL_TRIANGLE_FAN, {C3, P3, P2}}},
+    {"lone C3 outside: the lone corner is tested, not C0",
+     {0.25f, 0.25f, 0.25f, 4},
+     12,
+     {GL_TRIANGLE_FAN, {C3, P3, P2}},
+     {GL_TRIANGLE_FAN, {C0, C1, C2, P2, P3}}},
+    {"edges 0 and 2, C0 inside",
+     {0.25f, 4, 4, 0.25f},
+     5,
+     {GL_QUADS, {C1, C2, P2, P0}},
+     {GL_QUADS, {C3, C0, P0, P2}}},
+    {"edges 0 and 2, C0 outside",
+     {4, 0.25f, 0.25f, 4},
+     5,
+     {GL_QUADS, {C3, C0, P0, P2}},
+     {GL_QUADS, {C1, C2, P2, P0}}},
+    {"edges 1 and 3, C0 inside",
+     {0.25f, 0.25f, 4, 4},
+     10,
+     {GL_QUADS, {C2, C3, P3, P1}},
+     {GL_QUADS, {C0, C1, P1, P3}}},
+    {"edges 1 and 3, C0 outside",
+     {4, 4, 0.25f, 0.25f},
+     10,
+     {GL_QUADS, {C0, C1, P1, P3}},
+     {GL_QUADS, {C2, C3, P3, P1}}},
+    {"saddle, C0 inside, not split",
+     {0.5f, 2, 0.5f, 2},
+     15,
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+    {"saddle, C0 outside, not split",
+     {2, 0.5f, 2, 0.5f},
+     15,
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}},
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}}},
+    {"saddle, C0 inside, split",
+     {0.5f, 9, 0.5f, 1.5f},
+     15,
+     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}},
+     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}}},
+    {"saddle, C0 outside, split",
+     {1.5f, 0.5f, 9, 0.5f},
+     15,
+     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}},
+     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}}},
+    {"both crossings on C0",
+     {1, 2, 2, 2},
+     9,
+     {GL_TRIANGLE_FAN, {C1, C2, C3, P3, P0}},
+     {GL_TRIANGLE_FAN, {C0, P0, P3}}},
+    {"three edges from values of exactly 1", {2, 0.5f, 1, 1}, 11, whole, none},
+    {"rounding puts a crossing on C2", {0.5f, 9999, twoStepsAboveOne, 0.5f}, 7, none, whole},
+    {"saddle with every crossing on C0 or C2",
+     {1, 0.25f, 1, 0.25f},
+     15,
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+};
+
+void expectPiece(const FacetPiece& piece, const Expected& expected) {
+    ASSERT_EQ(piece.vertexCount, static_cast<int>(expected.vertices.size()));
+    if (expected.vertices.empty()) return;
+    EXPECT_EQ(piece.mode, expected.mode);
+    for (int i = 0; i < piece.vertexCount; ++i) EXPECT_EQ(piece.vertices[i], expected.vertices[i]);
+}
+
+TEST(Clipper, EveryCaseOfTheTableInBothPasses) {
+    for (const ClipCase& c : clipCases) {
+        SCOPED_TRACE(c.name);
+        const FacetCrossings crossings = findCrossings(square, c.values);
+        EXPECT_EQ(crossings.edgeMask, c.edgeMask);
+        {
+            SCOPED_TRACE("pass 0");
+            expectPiece(choosePiece(crossings.edgeMask, c.values, 0), c.pass0);
+        }
+        {
+            SCOPED_TRACE("pass 1");
+            expectPiece(choosePiece(crossings.edgeMask, c.values, 1), c.pass1);
+        }
+        // Any non-zero pass acts as pass 1.
+        expectPiece(choosePiece(crossings.edgeMask, c.values, -3), c.pass1);
+    }
+}
+
+void expectPoint(const float* p, float x, float y) {
+    EXPECT_FLOAT_EQ(p[0], x);
+    EXPECT_FLOAT_EQ(p[1], y);
+    EXPECT_EQ(p[2], 0.0f);
+}
+
+TEST(Clipper, CrossingPointsLieWhereTheInterpolatedFieldReachesOne) {
+    const float lone[4] = {0.25f, 4, 4, 4};
+    FacetCrossings c = findCrossings(square, lone);
+    expectPoint(c.points[0], 0.2f, 0);  // t = 0.2 from C0
+    expectPoint(c.points[3], 0, 0.2f);  // t = 0.8 from C3 towards C0
+
+    const float saddle[4] = {0.5f, 2, 0.5f, 2};
+    c = findCrossings(square, saddle);
+    expectPoint(c.points[0], 1 / 3.0f, 0);
+    expectPoint(c.points[1], 1, 2 / 3.0f);
+    expectPoint(c.points[2], 2 / 3.0f, 1);
+    expectPoint(c.points[3], 0, 1 / 3.0f);
+
+    // A value of exactly 1 at either end puts the crossing on that corner.
+    const float onCorner[4] = {1, 2, 2, 2};
+    c = findCrossings(square, onCorner);
+    expectPoint(c.points[0], 0, 0);
+    expectPoint(c.points[3], 0, 0);
+
+    // t just above 1 rounds to 1.0 and lands on the end corner C2.
+    const float rounding[4] = {0.5f, 9999, twoStepsAboveOne, 0.5f};
+    c = findCrossings(square, rounding);
+    expectPoint(c.points[1], 1, 1);
+}
+
+TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
+    spots[0] = {0, 0, 0, 4};
+    spots[1] = {10, 0, 0, 1};
+    spots[2] = {0, 10, 0, 2};
+    spots[3] = {0, 0, 10, 0.5f};
+    spots[4] = {500, 500, 500, 0.5f};
+    const struct {
+        float point[3];
+        float value;
+    } cases[] = {
+        {{2, 0, 0}, 1.0f},        // on spot 0's boundary: 4 / 4
+        {{9, 0, 0}, 1.0f},        // spot 1: 1 / 1, smaller than spot 0's 81 / 4
+        {{0, 12, 0}, 2.0f},       // spot 2: 4 / 2
+        {{0, 0, 11}, 2.0f},       // spot 3: 1 / 0.5
+        {{1, 1, 1}, 0.75f},       // spot 0: 3 / 4
+        {{-400, 0, 0}, 9999.0f},  // every spot scores above 9999
+    };
+    for (const auto& c : cases) EXPECT_EQ(spotValue(c.point), c.value);
+}
+
+class DrawClippedFacet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
+        recorder::reset();
+    }
+};
+
+using recorder::Call;
+
+TEST_F(DrawClippedFacet, AnUncutFacetIsOneQuadForPassZeroAndNothingForPassOne) {
+    drawClippedFacet(square, up, 0);
+    const std::vector<Call> expected = {
+        {"glBegin", {GL_QUADS}},
+        {"glNormal3fv", {0, 0, 1}},
+        {"glVertex3fv", {0, 0, 0}},
+        {"glVertex3fv", {1, 0, 0}},
+        {"glVertex3fv", {1, 1, 0}},
+        {"glVertex3fv", {0, 1, 0}},
+        {"glEnd", {}},
+    };
+    EXPECT_EQ(recorder::calls(), expected);
+
+    recorder::reset();
+    drawClippedFacet(square, up, 1);
+    EXPECT_TRUE(recorder::calls().empty());
+}
+
+TEST_F(DrawClippedFacet, ASpotOnACornerCutsItOffInOnePrimitivePerPass) {
+    // Spot centred on C0 with radiusSq 0.25: values (0, 4, 8, 4), crossings at t = 1/4, 3/4.
+    spots[2] = {0, 0, 0, 0.25f};
+    const float normal[3] = {0.5f, -2, 7};
+    drawClippedFacet(square, normal, 1);
+    std::vector<Call> expected = {
+        {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}}, {"glVertex3fv", {0, 0, 0}},
+        {"glVertex3fv", {0.25, 0, 0}},  {"glVertex3fv", {0, 0.25, 0}}, {"glEnd", {}},
+    };
+    EXPECT_EQ(recorder::calls(), expected);
+
+    recorder::reset();
+    drawClippedFacet(square, normal, 0);
+    expected = {
+        {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}},
+        {"glVertex3fv", {1, 0, 0}},     {"glVertex3fv", {1, 1, 0}},
+        {"glVertex3fv", {0, 1, 0}},     {"glVertex3fv", {0, 0.25, 0}},
+        {"glVertex3fv", {0.25, 0, 0}},  {"glEnd", {}},
+    };
+    EXPECT_EQ(recorder::calls(), expected);
+}
+
+}  // namespace
