@@ -1,1 +1,116 @@
+#include "app/commands.h"
+
+#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/view_state.h"
+#include "model/generator.h"
+#include "model/random.h"
+#include "recorder.h"
+
+namespace {
+
+using namespace zelkrin;
+using recorder::Call;
+
+const std::vector<Call> redisplay = {{"glutSetWindow", {3}}, {"glutPostRedisplay", {}}};
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder::reset();
+        resetViewState();
+        windowId = 3;
+        object1List = 7;
+        object2List = 8;
+        zoom = 4.5f;
+        rotationMatrix.m[4] = 0.25f;
+    }
+    // The view must survive every command.
+    void TearDown() override {
+        EXPECT_EQ(zoom, 4.5f);
+        EXPECT_EQ(rotationMatrix.m[4], 0.25f);
+    }
+};
+
+struct ToggleCase {
+    const char* name;
+    void (*press)();
+    int expected1;
+    int expected2;
+};
+
+const ToggleCase toggleCases[] = {
+    {"key 1", [] { keyboard('1', 10, 20); }, 0, 1},
+    {"key 2", [] { keyboard('2', 0, 0); }, 1, 0},
+    {"menu 1", [] { menuSelect(49); }, 0, 1},
+    {"menu 2", [] { menuSelect(50); }, 1, 0},
+    {"menu value keeps only its low eight bits", [] { menuSelect(256 + 49); }, 0, 1},
+};
+
+TEST_F(Commands, TogglesFlipOneObjectAndRedrawTwiceRestores) {
+    for (const ToggleCase& c : toggleCases) {
+        SCOPED_TRACE(c.name);
+        object1Visible = object2Visible = 1;
+        recorder::reset();
+        c.press();
+        EXPECT_EQ(object1Visible, c.expected1);
+        EXPECT_EQ(object2Visible, c.expected2);
+        EXPECT_EQ(recorder::calls(), redisplay);
+        c.press();
+        EXPECT_EQ(object1Visible, 1);
+        EXPECT_EQ(object2Visible, 1);
+    }
+}
+
+TEST_F(Commands, AnyOtherByteOnlyRedraws) {
+    for (int key : {int('R'), int('Q'), int('x'), int('3'), int(' '), 0, 27, 127, 200, 255}) {
+        SCOPED_TRACE(key);
+        recorder::reset();
+        object1Visible = 0;
+        runCommand(static_cast<unsigned char>(key));
+        EXPECT_EQ(recorder::calls(), redisplay);
+        EXPECT_EQ(object1Visible, 0);
+        EXPECT_EQ(object2Visible, 1);
+    }
+}
+
+TEST_F(Commands, RegenerateRecompilesBothListsKeepsHiddenObjectsHiddenThenRedraws) {
+    object1Visible = 0;
+    zelkrin::srand(17);
+    const float before[3] = {capColor[0], capColor[1], capColor[2]};
+    keyboard('r', 1, 2);
+    const std::vector<Call>& calls = recorder::calls();
+    ASSERT_GT(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), (Call{"glNewList", {7, GL_COMPILE}}));
+    EXPECT_EQ(recorder::callsNamed("glNewList").size(), 2u);
+    EXPECT_EQ(std::vector<Call>(calls.end() - 2, calls.end()), redisplay);
+    EXPECT_EQ(recorder::callsNamed("glutPostRedisplay").size(), 1u);
+    EXPECT_EQ(object1Visible, 0);
+    EXPECT_FALSE(before[0] == capColor[0] && before[1] == capColor[1] && before[2] == capColor[2]);
+
+    // The menu entry does the same from the same stream position.
+    const std::vector<Call> byKey = recorder::calls();
+    zelkrin::srand(17);
+    recorder::reset();
+    menuSelect('r');
+    EXPECT_EQ(recorder::calls(), byKey);
+}
+
+void quitAndReport(void (*quit)()) {
+    std::atexit(recorder::dumpCallsToStderr);
+    recorder::reset();
+    quit();
+}
+
+TEST_F(Commands, QuitDeletesObjectOneThenObjectTwoAndExitsWithZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* deletesOnly = "^glDeleteLists\\(7, 1\\)\nglDeleteLists\\(8, 1\\)\n$";
+    EXPECT_EXIT(quitAndReport([] { keyboard('q', 0, 0); }), ::testing::ExitedWithCode(0),
+                deletesOnly);
+    EXPECT_EXIT(quitAndReport([] { menuSelect(113); }), ::testing::ExitedWithCode(0), deletesOnly);
+}
+
+}  // namespace

@@ -1,1 +1,130 @@
+#include "app/frame.h"
+
+#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/view_state.h"
+#include "model/generator.h"
+#include "recorder.h"
+
+namespace {
+
+using namespace zelkrin;
+using recorder::Call;
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder::reset();
+        resetViewState();
+        windowId = 3;
+        object1List = 7;
+        object2List = 8;
+        recorder::glut().windowWidth = 640;
+        recorder::glut().windowHeight = 480;
+    }
+};
+
+TEST_F(Frame, DrawsInItsFixedOrder) {
+    display();
+    const std::vector<Call> expected = {
+        {"glutSetWindow", {3}},
+        {"glDrawBuffer", {GL_BACK}},
+        {"glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}},
+        {"glEnable", {GL_DEPTH_TEST}},
+        {"glEnable", {GL_NORMALIZE}},
+        {"glEnable", {GL_LIGHTING}},
+        {"glEnable", {GL_LIGHT0}},
+        {"glutGet", {GLUT_WINDOW_HEIGHT}},
+        {"glutGet", {GLUT_WINDOW_WIDTH}},
+        {"glViewport", {0, 0, 640, 480}},
+        {"glMatrixMode", {GL_PROJECTION}},
+        {"glLoadIdentity", {}},
+        {"glOrtho", {-80.0 / 3, 80.0 / 3, -20, 20, -1000, 1000}},
+        {"glMatrixMode", {GL_MODELVIEW}},
+        {"glLoadIdentity", {}},
+        {"glShadeModel", {GL_FLAT}},
+        {"glLightfv", {GL_LIGHT0, GL_POSITION, 50, 50, 100, 0}},
+        {"glLightfv", {GL_LIGHT0, GL_SPOT_DIRECTION, -1, -1, -1}},
+        {"gluLookAt", {0, 0, -100, 0, 0, 0, 0, 1, 0}},
+        {"glMultMatrixf", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"glScalef", {3, 3, 3}},
+        {"glCallList", {7}},
+        {"glCallList", {8}},
+        {"glutSwapBuffers", {}},
+        {"glFlush", {}},
+    };
+    EXPECT_EQ(recorder::calls(), expected);
+}
+
+TEST_F(Frame, ShorterSideAlwaysSpansFortyUnits) {
+    const struct {
+        int width, height;
+        double halfWidth, halfHeight;
+    } cases[] = {
+        {640, 480, 80.0 / 3, 20},   {480, 640, 20, 80.0 / 3},     {500, 500, 20, 20},
+        {1280, 480, 160.0 / 3, 20}, {641, 1, 40.0 * 641 / 2, 20}, {3, 2, 30, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        recorder::reset();
+        recorder::glut().windowWidth = c.width;
+        recorder::glut().windowHeight = c.height;
+        display();
+        const std::vector<Call> ortho = recorder::callsNamed("glOrtho");
+        ASSERT_EQ(ortho.size(), 1u);
+        EXPECT_EQ(ortho[0],
+                  (Call{"glOrtho",
+                        {-c.halfWidth, c.halfWidth, -c.halfHeight, c.halfHeight, -1000, 1000}}));
+        EXPECT_EQ(recorder::callsNamed("glViewport")[0],
+                  (Call{"glViewport", {0, 0, double(c.width), double(c.height)}}));
+    }
+}
+
+TEST_F(Frame, AZeroSizedWindowKeepsTheProjectionFinite) {
+    for (auto size : {std::pair<int, int>{0, 480}, {640, 0}, {0, 0}}) {
+        recorder::reset();
+        recorder::glut().windowWidth = size.first;
+        recorder::glut().windowHeight = size.second;
+        display();
+        const std::vector<Call> ortho = recorder::callsNamed("glOrtho");
+        ASSERT_EQ(ortho.size(), 1u);
+        for (double v : ortho[0].args) EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LT(ortho[0].args[0], ortho[0].args[1]);
+        EXPECT_LT(ortho[0].args[2], ortho[0].args[3]);
+        EXPECT_EQ(recorder::calls().back().name, "glFlush");
+    }
+}
+
+TEST_F(Frame, CallsOnlyTheVisibleListsUnderTheCurrentView) {
+    const struct {
+        int visible1, visible2;
+        std::vector<double> lists;
+    } cases[] = {{1, 1, {7, 8}}, {0, 1, {8}}, {1, 0, {7}}, {0, 0, {}}};
+    for (const auto& c : cases) {
+        recorder::reset();
+        object1Visible = c.visible1;
+        object2Visible = c.visible2;
+        display();
+        std::vector<double> called;
+        for (const Call& call : recorder::callsNamed("glCallList")) called.push_back(call.args[0]);
+        EXPECT_EQ(called, c.lists);
+    }
+
+    recorder::reset();
+    zoom = 1.5f;
+    rotationMatrix.m[2] = -0.5f;
+    display();
+    EXPECT_EQ(recorder::callsNamed("glScalef")[0], (Call{"glScalef", {1.5, 1.5, 1.5}}));
+    EXPECT_EQ(recorder::callsNamed("glMultMatrixf")[0].args[2], -0.5);
+}
+
+TEST_F(Frame, ReshapeOnlyAsksForARedraw) {
+    reshape(100, 0);
+    const std::vector<Call> expected = {{"glutSetWindow", {3}}, {"glutPostRedisplay", {}}};
+    EXPECT_EQ(recorder::calls(), expected);
+}
+
+}  // namespace
