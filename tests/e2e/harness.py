@@ -206,10 +206,22 @@ class Viewer:
         self.key(key)
         return self.wait_for_change(what or f"the frame after {key}")
 
+    def settle(self):
+        """Waits until every event sent so far has been handled, and returns the frame.
+
+        Events are handled in order, so once the cap disappears after a `1` everything
+        before it has been drawn; a second `1` brings the cap back."""
+        self.key("1")
+        self.wait_for(lambda image: all(is_grey(p) for _, _, p in image.lit()), "cap hidden")
+        self.key("1")
+        return self.wait_for(lambda image: any(not is_grey(p) for _, _, p in image.lit()),
+                             "cap shown again")
+
     def resize(self, width, height):
         self.display.run("xdotool", "windowsize", "--sync", self.window, str(width), str(height))
-        return self.wait_for(lambda image: (image.width, image.height) == (width, height),
-                             f"a {width} x {height} frame")
+        self.wait_for(lambda image: (image.width, image.height) == (width, height),
+                      f"a {width} x {height} window")
+        return self.settle()
 
     def screen_point(self, x, y):
         left, top, _, _ = self.geometry()
@@ -233,6 +245,13 @@ class Viewer:
         end_group(self.process)
         self.process.stdout.close()
         self.process.stderr.close()
+        # The server drops the window once the viewer's connection is gone; a new viewer
+        # may get the same window id, so wait for the old one to vanish.
+        if getattr(self, "window", None):
+            wait_until(lambda: self.display.run("xwininfo", "-id", self.window,
+                                                check=False).returncode != 0,
+                       what="the old window to close")
+            self.window = None
 
 
 class ViewerTest(unittest.TestCase):

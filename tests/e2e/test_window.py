@@ -95,11 +95,15 @@ class WindowTest(ViewerTest):
                 self.assertAlmostEqual(icx, cx * scale, delta=2)
                 self.assertAlmostEqual(icy, cy * scale, delta=2)
 
-    def test_a_zero_height_window_keeps_running(self):
-        self.viewer.display.run("xdotool", "windowsize", self.viewer.window, "640", "0",
-                                check=False)
-        self.viewer.resize(300, 200)
+    def test_a_one_pixel_window_keeps_running_and_recovers(self):
+        # X allows no window of zero size; one pixel is the smallest the viewer can get.
+        self.viewer.display.run("xdotool", "windowsize", "--sync", self.viewer.window, "1", "1")
+        wait_until(lambda: self.viewer.screenshot().width == 1, what="a 1 x 1 window")
+        image = self.viewer.resize(300, 200)
         self.assertIsNone(self.viewer.process.poll())
+        left, top, right, bottom = image.bounds()
+        self.assertLess(right - left, 300)
+        self.assertLess(bottom - top, 200)
 
     def test_q_quits_with_status_zero(self):
         self.viewer.key("q")
