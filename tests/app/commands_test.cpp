@@ -66,7 +66,8 @@ TEST_F(Commands, TogglesFlipOneObjectAndRedrawTwiceRestores) {
 }
 
 TEST_F(Commands, AnyOtherByteOnlyRedraws) {
-    for (int key : {int('R'), int('Q'), int('x'), int('3'), int(' '), 0, 27, 127, 200, 255}) {
+    for (int key = 0; key < 256; ++key) {
+        if (key == 'r' || key == '1' || key == '2' || key == 'q') continue;
         SCOPED_TRACE(key);
         recorder::reset();
         object1Visible = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 
 #include "app/view_state.h"
 #include "recorder.h"
@@ -204,6 +205,30 @@ TEST_F(Mouse, ZoomDragStopsAtTheLimitsAndForgetsMovementBeyondThem) {
     EXPECT_EQ(zoom, zoomMin);
     motion(0, 4999);
     EXPECT_FLOAT_EQ(zoom, 0.11f);
+}
+
+TEST_F(Mouse, TenThousandWildEventsKeepTheMatrixARotationAndTheZoomInItsLimits) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> position(-20000, 20000);
+    for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
+        mouse(button, GLUT_DOWN, 0, 0);
+        for (int i = 0; i < 10000; ++i) {
+            motion(position(rng), position(rng));
+            ASSERT_GE(zoom, zoomMin);
+            ASSERT_LE(zoom, zoomMax);
+        }
+    }
+    // Rounding accumulates, but the columns stay unit length and at right angles.
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (int r = 0; r < 3; ++r)
+                dot += rotationMatrix.m[4 * a + r] * rotationMatrix.m[4 * b + r];
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-3) << a << ", " << b;
+        }
+    }
+    for (float v : rotationMatrix.m) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(recorder::callsNamed("glutPostRedisplay").size(), 20000u);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ void require(bool condition) {
 
 // Half the sum of p_i x p_(i+1) around a loop: additive over any split of a surface whose
 // cut edges the two sides run in opposite directions, planar or not.
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 add(const Vec3& a, const Vec3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 
 Vec3 triangleArea(const primitives::Triangle& t) {
     return add(add(primitives::cross(t.a, t.b), primitives::cross(t.b, t.c)),
