@@ -13,6 +13,6 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELKRIN_SANITIZE=ON -DZELKRIN_E2E=OFF >/dev/null
+  -DZELKRIN_SANITIZE=ON -DZELKRIN_E2E=OFF -DZELKRIN_BENCH=OFF >/dev/null
 cmake --build "$build-sanitize" -j "$jobs"
 ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" "$@"
