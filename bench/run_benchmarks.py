@@ -80,8 +80,7 @@ def regeneration_growth_kb(display):
     """Resident size of the real viewer after 50, 1,050 and 2,050 `r` presses."""
     viewer = Viewer(display)
     try:
-        pid = int(subprocess.run(["pgrep", "-P", str(viewer.process.pid)], capture_output=True,
-                                 text=True).stdout.split()[0])
+        pid = viewer.process.pid
         sizes = []
         for count in (50, 1000, 1000):
             viewer.key("--repeat", str(count), "--delay", "1", "r")

@@ -27,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
 xvfb=$!
 ready() { for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done; return 1; }
 ready test -s "$fdfile" || { echo "Xvfb did not start" >&2; exit 1; }

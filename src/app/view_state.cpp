@@ -7,14 +7,14 @@ namespace zelkrin {
 int windowId = 0;
 int object1Visible = 1;
 int object2Visible = 1;
-Matrix4 rotationMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+Matrix4 rotationMatrix = identityMatrix;
 float zoom = 3.0f;
 int dragMode = GLUT_LEFT_BUTTON;
 int lastX = 0;
 int lastY = 0;
 
 void resetViewState() {
-    rotationMatrix = Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    rotationMatrix = identityMatrix;
     // The left button's number, not noDrag: motion before any press rotates.
     dragMode = GLUT_LEFT_BUTTON;
     lastX = 0;

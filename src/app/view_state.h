@@ -8,6 +8,8 @@ struct Matrix4 {
     float m[16];
 };
 
+constexpr Matrix4 identityMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
 constexpr float zoomMin = 0.1f;
 constexpr float zoomMax = 20.0f;
 constexpr int noDrag = -1;

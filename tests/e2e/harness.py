@@ -5,6 +5,7 @@ looked up or killed by name.
 """
 
 import calendar
+import glob
 import os
 import signal
 import subprocess
@@ -17,6 +18,8 @@ PROBE = os.environ.get("ZELKRIN_PROBE", "")
 # The clock the viewer sees at start, and so its random seed.
 FAKE_START = "2026-12-22 10:00:00"
 SEED = calendar.timegm(time.strptime(FAKE_START, "%Y-%m-%d %H:%M:%S"))
+
+FAKETIME_LIBRARY = next(iter(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), "")
 
 WINDOW_TITLE = "Zelkrin"
 TIMEOUT = 20.0
@@ -51,12 +54,17 @@ def end_group(process):
 
 
 class Display:
-    """An Xvfb server on a free display number, ready when started."""
+    """An Xvfb server on a free display number, ready when started.
+
+    -noreset: by default the server resets whenever its last client leaves, and a
+    client connecting during the reset is turned away; the tests connect and leave
+    all the time (xdotool, import)."""
 
     def __init__(self, size="1920x1200x24"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
@@ -64,7 +72,7 @@ class Display:
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         if not number:
-            end_group(self.process)
+            self.close()
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name, LIBGL_ALWAYS_SOFTWARE="1", TZ="UTC")
@@ -148,9 +156,12 @@ class Viewer:
 
     def __init__(self, display, *args):
         self.display = display
-        self.process = subprocess.Popen(
-            ["faketime", "-f", "@" + FAKE_START, VIEWER, *args], env=display.env,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        # libfaketime preloaded directly rather than through the faketime wrapper, which
+        # forks and keeps a semaphore per process id that a killed run leaves behind.
+        env = dict(display.env, LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="@" + FAKE_START,
+                   FAKETIME_DONT_FAKE_MONOTONIC="1")
+        self.process = subprocess.Popen([VIEWER, *args], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, start_new_session=True)
         try:
             self.window = wait_until(self._find_window, what="the viewer's window")
             self.last = wait_until(self._drawn, what="the first frame")
@@ -160,7 +171,8 @@ class Viewer:
 
     def _find_window(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"viewer ended early with {self.process.returncode}")
+            message = self.process.stderr.read().decode(errors="replace")
+            raise AssertionError(f"viewer ended early with {self.process.returncode}: {message}")
         out = self.display.run("xdotool", "search", "--name", f"^{WINDOW_TITLE}$", check=False)
         return out.stdout.split()[0] if out.stdout.strip() else None
 
@@ -242,6 +254,13 @@ class Viewer:
             raise AssertionError("the viewer did not end")
 
     def close(self):
+        # Quitting lets libfaketime remove its shared-memory files; a signal would not.
+        if self.process.poll() is None and getattr(self, "window", None):
+            try:
+                self.key("q")
+                self.process.wait(5)
+            except (subprocess.SubprocessError, AssertionError):
+                pass
         end_group(self.process)
         self.process.stdout.close()
         self.process.stderr.close()
