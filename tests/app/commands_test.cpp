@@ -9,22 +9,19 @@
 #include "model/generator.h"
 #include "model/random.h"
 #include "recorder.h"
+#include "shell_state.h"
 
 namespace {
 
 using namespace zelkrin;
 using recorder::Call;
 
-const std::vector<Call> redisplay = {{"glutSetWindow", {3}}, {"glutPostRedisplay", {}}};
+const std::vector<Call>& redisplay = shell::redisplay();
 
 class Commands : public ::testing::Test {
 protected:
     void SetUp() override {
-        recorder::reset();
-        resetViewState();
-        windowId = 3;
-        object1List = 7;
-        object2List = 8;
+        shell::startFresh();
         zoom = 4.5f;
         rotationMatrix.m[4] = 0.25f;
     }

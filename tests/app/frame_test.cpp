@@ -8,6 +8,7 @@
 #include "app/view_state.h"
 #include "model/generator.h"
 #include "recorder.h"
+#include "shell_state.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using recorder::Call;
 
 class Frame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        recorder::reset();
-        resetViewState();
-        windowId = 3;
-        object1List = 7;
-        object2List = 8;
-        recorder::glut().windowWidth = 640;
-        recorder::glut().windowHeight = 480;
-    }
+    void SetUp() override { shell::startFresh(); }
 };
 
 TEST_F(Frame, DrawsInItsFixedOrder) {
@@ -123,8 +116,7 @@ TEST_F(Frame, CallsOnlyTheVisibleListsUnderTheCurrentView) {
 
 TEST_F(Frame, ReshapeOnlyAsksForARedraw) {
     reshape(100, 0);
-    const std::vector<Call> expected = {{"glutSetWindow", {3}}, {"glutPostRedisplay", {}}};
-    EXPECT_EQ(recorder::calls(), expected);
+    EXPECT_EQ(recorder::calls(), shell::redisplay());
 }
 
 }  // namespace

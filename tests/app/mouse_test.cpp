@@ -9,6 +9,7 @@
 
 #include "app/view_state.h"
 #include "recorder.h"
+#include "shell_state.h"
 
 namespace {
 
@@ -111,14 +112,10 @@ TEST(ZoomedByDrag, MovesLinearlyAndStopsAtTheLimits) {
 
 class Mouse : public ::testing::Test {
 protected:
-    void SetUp() override {
-        recorder::reset();
-        resetViewState();
-        windowId = 3;
-    }
+    void SetUp() override { shell::startFresh(); }
 };
 
-const std::vector<Call> redisplay = {{"glutSetWindow", {3}}, {"glutPostRedisplay", {}}};
+const std::vector<Call>& redisplay = shell::redisplay();
 
 bool isIdentity(const Matrix4& m) {
     for (int i = 0; i < 16; ++i) {

@@ -1,0 +1,31 @@
+// The shell's state as start-up leaves it, with the names the recording GLUT and GL hand out.
+#pragma once
+
+#include "app/view_state.h"
+#include "model/generator.h"
+#include "recorder.h"
+
+namespace shell {
+
+constexpr int windowId = 3;
+constexpr GLuint object1List = 7;
+constexpr GLuint object2List = 8;
+
+// The redisplay request every command but quit ends with.
+inline const std::vector<recorder::Call>& redisplay() {
+    static const std::vector<recorder::Call> calls = {{"glutSetWindow", {windowId}},
+                                                      {"glutPostRedisplay", {}}};
+    return calls;
+}
+
+inline void startFresh() {
+    recorder::reset();
+    recorder::glut().windowWidth = 640;
+    recorder::glut().windowHeight = 480;
+    zelkrin::resetViewState();
+    zelkrin::windowId = windowId;
+    zelkrin::object1List = object1List;
+    zelkrin::object2List = object2List;
+}
+
+}  // namespace shell
