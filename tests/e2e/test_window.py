@@ -112,11 +112,11 @@ class WindowTest(ViewerTest):
 
     def test_menu_quit_quits_with_status_zero(self):
         x, y = self.viewer.screen_point(200, 200)
-        self.viewer.display.run("xdotool", "mousemove", "--sync", x, y, "mousedown", "2")
-        menu = self.viewer.display
+        display = self.viewer.display
+        display.run("xdotool", "mousemove", "--sync", x, y, "mousedown", "2")
 
         def menu_geometry():
-            out = menu.run("xwininfo", "-name", "freeglut menu", check=False).stdout
+            out = display.run("xwininfo", "-name", "freeglut menu", check=False).stdout
             if "IsViewable" not in out:
                 return None
             info = dict(l.strip().partition(":")[::2] for l in out.splitlines() if ":" in l)
@@ -125,7 +125,7 @@ class WindowTest(ViewerTest):
 
         left, top, width, height = wait_until(menu_geometry, what="the menu")
         # Four entries of equal height; the last is "[q] Quit".
-        menu.run("xdotool", "mouseup", "2", "mousemove", "--sync", str(left + width // 2),
+        display.run("xdotool", "mouseup", "2", "mousemove", "--sync", str(left + width // 2),
                  str(top + height * 7 // 8), "click", "2")
         self.assertEqual(self.viewer.wait_exit(), 0)
 
