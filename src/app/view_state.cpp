@@ -4,12 +4,13 @@
 
 namespace zelkrin {
 
+// Start-up gives these their start values with resetViewState before any callback runs.
 int windowId = 0;
-int object1Visible = 1;
-int object2Visible = 1;
-Matrix4 rotationMatrix = identityMatrix;
-float zoom = 3.0f;
-int dragMode = GLUT_LEFT_BUTTON;
+int object1Visible = 0;
+int object2Visible = 0;
+Matrix4 rotationMatrix = {};
+float zoom = 0.0f;
+int dragMode = 0;
 int lastX = 0;
 int lastY = 0;
 

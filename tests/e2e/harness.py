@@ -85,6 +85,15 @@ class Display:
         return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
                               text=True, timeout=TIMEOUT)
 
+    def window_geometry(self, *xwininfo_args):
+        """(left, top, width, height) of a mapped window, or None while it is not shown."""
+        out = self.run("xwininfo", *xwininfo_args, check=False).stdout
+        if "IsViewable" not in out:
+            return None
+        info = dict(line.strip().partition(":")[::2] for line in out.splitlines() if ":" in line)
+        return tuple(int(info[key].strip()) for key in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def close(self):
         end_group(self.process)
 
@@ -185,17 +194,14 @@ class Viewer:
         return image if image.bounds() else None
 
     def geometry(self):
-        out = self.display.run("xwininfo", "-id", self.window).stdout
-        info = {}
-        for line in out.splitlines():
-            key, _, value = line.strip().partition(":")
-            info[key] = value.strip()
-        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
-                int(info["Width"]), int(info["Height"]))
+        return self.display.window_geometry("-id", self.window)
 
-    def screenshot(self):
-        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.display.env,
-                              check=True, capture_output=True, timeout=TIMEOUT).stdout
+    def screenshot(self, crop=None):
+        """The window's pixels, or those of a `crop` geometry such as "64x64+10+10"."""
+        crop_args = ["-crop", crop] if crop else []
+        data = subprocess.run(["import", "-window", self.window, *crop_args, "-depth", "8", "ppm:-"],
+                              env=self.display.env, check=True, capture_output=True,
+                              timeout=TIMEOUT).stdout
         return parse_ppm(data)
 
     def wait_for(self, condition, what):

@@ -73,10 +73,8 @@ class HostileInputTest(ViewerTest):
         self.viewer.key("1")
 
         def centre_lit():
-            crop = subprocess.run(
-                ["import", "-window", self.viewer.window, "-crop", "64x64+1968+1468", "-depth",
-                 "8", "ppm:-"], env=self.display.env, capture_output=True, timeout=TIMEOUT).stdout
-            return crop and all(v > 0 for v in crop[-64 * 3:])
+            crop = self.viewer.screenshot(crop="64x64+1968+1468")
+            return all(v > 0 for v in crop.pixels[-64 * 3:])
 
         # At 4000 x 3000 the shorter side is 3000 pixels: the cap's middle fills the centre.
         wait_until(centre_lit, what="the magnified frame")

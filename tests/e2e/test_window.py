@@ -115,15 +115,8 @@ class WindowTest(ViewerTest):
         display = self.viewer.display
         display.run("xdotool", "mousemove", "--sync", x, y, "mousedown", "2")
 
-        def menu_geometry():
-            out = display.run("xwininfo", "-name", "freeglut menu", check=False).stdout
-            if "IsViewable" not in out:
-                return None
-            info = dict(l.strip().partition(":")[::2] for l in out.splitlines() if ":" in l)
-            return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
-                    int(info["Width"]), int(info["Height"]))
-
-        left, top, width, height = wait_until(menu_geometry, what="the menu")
+        left, top, width, height = wait_until(
+            lambda: display.window_geometry("-name", "freeglut menu"), what="the menu")
         # Four entries of equal height; the last is "[q] Quit".
         display.run("xdotool", "mouseup", "2", "mousemove", "--sync", str(left + width // 2),
                  str(top + height * 7 // 8), "click", "2")
