@@ -45,6 +45,7 @@ const ToggleCase toggleCases[] = {
     {"menu 1", [] { menuSelect(49); }, 0, 1},
     {"menu 2", [] { menuSelect(50); }, 1, 0},
     {"menu value keeps only its low eight bits", [] { menuSelect(256 + 49); }, 0, 1},
+    {"the eighth bit is one of them: no command", [] { menuSelect(128 + 49); }, 1, 1},
 };
 
 TEST_F(Commands, TogglesFlipOneObjectAndRedrawTwiceRestores) {

@@ -84,6 +84,22 @@ TEST(RotatedByDrag, TurnsAboutScreenAxesWithYawBeforePitch) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(same.m[i], any.m[i]) << i;
 }
 
+TEST(RotatedByDrag, TurnsAboutTheScreensVerticalAfterAPitch) {
+    // Pitched by 0.5, model +y points to (0, cos 0.5, sin 0.5). A drag of 10 pixels right
+    // then turns that about the screen's vertical by 0.5; turning about the model's own
+    // vertical (the step on the right) would leave it where it was.
+    const Matrix4 turned = rotatedByDrag(rotationAboutX(0.5), 10, 0);
+    expectNear(apply(turned, 0, 1, 0), std::sin(0.5) * std::sin(0.5), std::cos(0.5),
+               std::cos(0.5) * std::sin(0.5));
+}
+
+TEST(RotatedByDrag, TakesSineAndCosineOfTheDoubleAngle) {
+    // 21 pixels: 1.05 radians. The float angle's sine and cosine differ in the last bit.
+    const Matrix4 m = rotatedByDrag(identity, 21, 0);
+    EXPECT_EQ(m.m[0], 0x1.fd8344p-2f);
+    EXPECT_EQ(m.m[8], 0x1.bc1ee6p-1f);
+}
+
 TEST(RotatedByDrag, APurelyHorizontalDragTurnsTheSameHoweverItIsSplit) {
     const Matrix4 once = rotatedByDrag(identity, 40, 0);
     Matrix4 steps = identity;

@@ -11,6 +11,7 @@
 #include "app/view_state.h"
 #include "model/generator.h"
 #include "model/random.h"
+#include "model/spots.h"
 #include "recorder.h"
 
 namespace {
@@ -51,6 +52,8 @@ TEST_F(StartUp, OpensTheWindowRegistersCallbacksAndBuildsTheMenuInOrder) {
     startUp(&argc, argv);
     const std::vector<Call> expected = {
         {"glutInit", {1}},
+        // The seed is read before the window opens, whose start may take a while.
+        {"time", {}},
         {"glutInitDisplayMode", {18}},
         {"glutInitWindowSize", {640, 480}},
         {"glutInitWindowPosition", {100, 100}},
@@ -104,6 +107,23 @@ TEST_F(StartUp, SetsTheStartValuesAndCompilesTheFirstModelIntoObjectOnesNameFirs
     EXPECT_EQ(lastY, 0);
     EXPECT_EQ(object1Visible, 1);
     EXPECT_EQ(object2Visible, 1);
+}
+
+TEST_F(StartUp, TheSeedIsTheClocksSecondTakenTo32Bits) {
+    for (long second : {1766397600L, 4294967295L}) {
+        SCOPED_TRACE(second);
+        recorder::glut().clockSeconds = second;
+        startUp(&argc, argv);
+        const float color[3] = {capColor[0], capColor[1], capColor[2]};
+        const Spot spot = spots[4];
+        zelkrin::srand(static_cast<std::uint32_t>(second));
+        generateModel();
+        EXPECT_EQ(capColor[0], color[0]);
+        EXPECT_EQ(capColor[1], color[1]);
+        EXPECT_EQ(capColor[2], color[2]);
+        EXPECT_EQ(spots[4].x, spot.x);
+        EXPECT_EQ(spots[4].radiusSq, spot.radiusSq);
+    }
 }
 
 TEST_F(StartUp, SeedsTheStreamFromTheClockInSeconds) {

@@ -104,6 +104,24 @@ const ClipCase clipCases[] = {
      15,
      {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}},
      {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}}},
+    // The average is compared strictly: V0 or V3 equal to it does not split.
+    {"saddle, V0 equal to the average",
+     {2, 0.5f, 5, 0.5f},
+     15,
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}},
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}}},
+    {"saddle, V3 equal to the average",
+     {0.5f, 5, 0.5f, 2},
+     15,
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+    // Summed from V3 down to V0, the two tiny values vanish and the average rounds to V3;
+    // summed from V0 up, they tip it one float higher and the saddle would split.
+    {"saddle whose average depends on the summation order",
+     {0x1.d33216p-51f, 0x1.47162ap+3f, 0x1.38aedcp-50f, 0x1.b41d8cp+1f},
+     15,
+     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
+     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
     {"both crossings on C0",
      {1, 2, 2, 2},
      9,
@@ -174,6 +192,29 @@ TEST(Clipper, CrossingPointsLieWhereTheInterpolatedFieldReachesOne) {
     expectPoint(c.points[1], 1, 1);
 }
 
+TEST(Clipper, CrossingPointIsEndMinusStartTimesRoundedTPlusStart) {
+    // Each case separates the rule from one near variant, named, by one float step.
+    const struct {
+        const char* variant;
+        float start, end, a, b, expected;
+    } cases[] = {
+        {"the unrounded t", -0x1.87ee58p+1f, -0x1.105012p+3f, 0x1.63fea2p+0f, 0x1.ebbc32p-2f,
+         -0x1.598ed4p+2f},
+        {"single-precision arithmetic", 0x1.209df4p+3f, 0x1.2c5ccp+2f, 0x1.dc23dap-4f,
+         0x1.73acd8p+1f, 0x1.e973f6p+2f},
+        {"start (1 - t) + end t", 0x1.425bep+25f, 0x1.02f0dcp-39f, 0x1.508e12p+1f, 0x1.fffeap-1f,
+         0x1.0ffd84p+8f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const float corners[12] = {c.start, 0, 0, c.end, 0, 0, c.end, 1, 0, c.start, 1, 0};
+        const float values[4] = {c.a, c.b, 4, 4};
+        const FacetCrossings crossings = findCrossings(corners, values);
+        ASSERT_TRUE(crossings.edgeMask & 1);
+        EXPECT_EQ(crossings.points[0][0], c.expected);
+    }
+}
+
 TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
     spots[0] = {0, 0, 0, 4};
     spots[1] = {10, 0, 0, 1};
@@ -192,6 +233,15 @@ TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
         {{-400, 0, 0}, 9999.0f},  // every spot scores above 9999
     };
     for (const auto& c : cases) EXPECT_EQ(spotValue(c.point), c.value);
+}
+
+TEST(SpotValue, SumsTheSquaresFromZDownToX) {
+    // dz^2 + dy^2 + dx^2 in this order rounds to exactly 1, on the boundary and so inside;
+    // dx^2 + dy^2 + dz^2 rounds to the float above 1, outside.
+    for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
+    spots[2] = {0x1.57c57ap-10f, 0x1.04af5cp-11f, 0x1.ffffep-1f, 1};
+    const float origin[3] = {0, 0, 0};
+    EXPECT_EQ(spotValue(origin), 1.0f);
 }
 
 class DrawClippedFacet : public ::testing::Test {

@@ -29,6 +29,26 @@ TEST(CapColor, FromForcedDraws) {
     }
 }
 
+TEST(CapColor, PQAndTAreComputedInDoubleAndRoundedOnce) {
+    // Single-precision products would move t (sector 0) and q (sector 1) by one step.
+    const ColorCase exact[] = {
+        {"all draws at 0", 0, 0, 0, {0x1.99999ap-2f, 0x1.47ae14p-2f, 0x1.47ae14p-2f}},
+        {"sector 1",
+         176 / 1023.0,
+         196 / 1023.0,
+         1000 / 1023.0,
+         {0x1.f495fep-1f, 0x1.f917ep-1f, 0x1.6d5d98p-1f}},
+    };
+    for (const ColorCase& c : exact) {
+        SCOPED_TRACE(c.name);
+        const zelkrin::Rgb rgb =
+            zelkrin::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
+        EXPECT_EQ(rgb.red, c.expected.red);
+        EXPECT_EQ(rgb.green, c.expected.green);
+        EXPECT_EQ(rgb.blue, c.expected.blue);
+    }
+}
+
 TEST(HsvToRgb, EverySectorPicksItsComponents) {
     // s = 0.5, v = 1, f = 0.5: p = 0.5, q = t = 0.75.
     const struct {

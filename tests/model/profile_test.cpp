@@ -56,6 +56,15 @@ TEST(ShapeFromDraws, ControlValuesForForcedDraws) {
     }
 }
 
+TEST(ShapeFromDraws, StemRadiusTwoScalesByTheSwellAsStored) {
+    // w = 1.3 x 13/1023 is rounded to float before draw 8 scales it; the unrounded product
+    // would give the next float up.
+    double draws[zelkrin::shapeDrawCount] = {};
+    draws[5] = 13 / 1023.0;
+    draws[7] = 450 / 1023.0;
+    EXPECT_EQ(zelkrin::shapeFromDraws(draws).stem.radius[2], 0x1.00ee1ep+1f);
+}
+
 TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
     // Controls on a straight line at even spacing: a Bezier curve then moves linearly in t.
     const float radius[5] = {0, 1, 2, 3, 4};

@@ -1,4 +1,4 @@
-// A recording stand-in for the OpenGL, GLU and GLUT calls the program makes. The test
+// A recording stand-in for the OpenGL, GLU and GLUT calls the program makes, and its clock. The test
 // binaries link it in place of the real libraries, so a test sees every call in order
 // with its exact arguments.
 #pragma once
@@ -36,6 +36,7 @@ struct GlutState {
     int windowHeight = 480;
     int nextWindowId = 3;
     GLuint nextListName = 7;
+    long clockSeconds = -1;  // what time() returns; -1 reads the real clock
     void (*display)() = nullptr;
     void (*keyboard)(unsigned char, int, int) = nullptr;
     void (*mouse)(int, int, int, int) = nullptr;
