@@ -50,10 +50,6 @@ bool saddleIsSplit(const float values[4]) {
     return values[0] < average && values[3] < average;
 }
 
-const float* piecePoint(const float corners[12], const FacetCrossings& crossings, int point) {
-    return point < P0 ? &corners[3 * point] : crossings.points[point - P0];
-}
-
 }  // namespace
 
 void cornerValues(const float corners[12], float values[4]) {
@@ -105,18 +101,8 @@ FacetPiece choosePiece(int edgeMask, const float values[4], int pass) {
 }
 
 void drawClippedFacet(const float corners[12], const float normal[3], int pass) {
-    float values[4];
-    cornerValues(corners, values);
-    const FacetCrossings crossings = findCrossings(corners, values);
-    const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
-    if (piece.vertexCount == 0) return;
-
-    glBegin(piece.mode);
-    glNormal3fv(normal);
-    for (int i = 0; i < piece.vertexCount; ++i) {
-        glVertex3fv(piecePoint(corners, crossings, piece.vertices[i]));
-    }
-    glEnd();
+    GlSink gl;
+    clipFacet(gl, corners, normal, pass);
 }
 
 }  // namespace zelkrin

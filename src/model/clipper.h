@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include "model/primitive_sink.h"
+
 namespace zelkrin {
 
 // The points a piece is built from: the four corners, then the crossing point of each edge.
@@ -32,8 +34,31 @@ FacetCrossings findCrossings(const float corners[12], const float values[4]);
 // The primitive that `pass` draws of a facet with these corner values and crossed edges.
 FacetPiece choosePiece(int edgeMask, const float values[4], int pass);
 
-// Emits the part of the facet that belongs to `pass` (0 outside, non-zero inside the spots)
-// as one primitive with the given normal, or nothing.
+// Where a piece's point lies: a corner, or the crossing point of an edge.
+inline const float* piecePoint(const float corners[12], const FacetCrossings& crossings,
+                               int point) {
+    return point < P0 ? &corners[3 * point] : crossings.points[point - P0];
+}
+
+// Hands the part of the facet that belongs to `pass` (0 outside, non-zero inside the
+// spots) to the sink as one primitive with the given normal, or nothing.
+template <typename Sink>
+void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass) {
+    float values[4];
+    cornerValues(corners, values);
+    const FacetCrossings crossings = findCrossings(corners, values);
+    const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
+    if (piece.vertexCount == 0) return;
+
+    sink.begin(piece.mode);
+    sink.normal(normal);
+    for (int i = 0; i < piece.vertexCount; ++i) {
+        sink.vertex(piecePoint(corners, crossings, piece.vertices[i]));
+    }
+    sink.end();
+}
+
+// The same into the GL display list being compiled.
 void drawClippedFacet(const float corners[12], const float normal[3], int pass);
 
 }  // namespace zelkrin

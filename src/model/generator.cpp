@@ -1,6 +1,5 @@
 #include "model/generator.h"
 
-#include "model/clipper.h"
 #include "model/color.h"
 #include "model/profile.h"
 #include "model/random.h"
@@ -19,13 +18,6 @@ const float object1Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float object2Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float object2Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
-struct Outline {
-    Profile cap;
-    Profile stem;
-    SegmentNormals capNormals;
-    SegmentNormals stemNormals;
-};
 
 Outline drawOutline() {
     double draws[shapeDrawCount];
@@ -74,53 +66,34 @@ void setLightColors(const float ambient[4], const float diffuse[4]) {
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
 }
 
-void sweepCap(const Outline& outline, int pass) {
-    for (int sector = 0; sector < sectorCount; ++sector) {
-        for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet<float> facet =
-                sweptFacet<float>(outline.cap, outline.capNormals, sector, segment);
-            drawClippedFacet(facet.corners, facet.normal, pass);
-        }
-    }
-}
-
-void sweepStem(const Outline& outline) {
-    for (int sector = 0; sector < sectorCount; ++sector) {
-        glBegin(GL_QUADS);
-        for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet<double> facet =
-                sweptFacet<double>(outline.stem, outline.stemNormals, sector, segment);
-            glNormal3d(facet.normal[0], facet.normal[1], facet.normal[2]);
-            for (int corner = 0; corner < 4; ++corner) {
-                const double* p = &facet.corners[3 * corner];
-                glVertex3d(p[0], p[1], p[2]);
-            }
-        }
-        glEnd();
-    }
-}
-
 void compileObject1(const Outline& outline) {
     glNewList(object1List, GL_COMPILE);
     setLightColors(object1Ambient, capColor);
-    sweepCap(outline, 0);
+    GlSink gl;
+    sweepCap(gl, outline, 0);
     glEndList();
 }
 
 void compileObject2(const Outline& outline) {
     glNewList(object2List, GL_COMPILE);
     setLightColors(object2Ambient, object2Diffuse);
-    sweepCap(outline, 1);
-    sweepStem(outline);
+    GlSink gl;
+    sweepCap(gl, outline, 1);
+    sweepStem(gl, outline);
     glEndList();
 }
 
 }  // namespace
 
-void generateModel() {
+Outline drawToadstool() {
     const Outline outline = drawOutline();
     drawCapColor();
     drawSpots(outline);
+    return outline;
+}
+
+void generateModel() {
+    const Outline outline = drawToadstool();
     compileObject1(outline);
     compileObject2(outline);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "model/clipper.h"
 #include "model/profile.h"
 
 namespace zelkrin {
@@ -46,6 +47,44 @@ SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals, 
         },
         {T(radial * std::cos(midAngle)), normals.vertical[segment], T(radial * std::sin(midAngle))},
     };
+}
+
+// The profiles of one toadstool and their segment normals.
+struct Outline {
+    Profile cap;
+    Profile stem;
+    SegmentNormals capNormals;
+    SegmentNormals stemNormals;
+};
+
+// Every cap facet, sector by sector, cut for `pass` against the spots.
+template <typename Sink>
+void sweepCap(Sink& sink, const Outline& outline, int pass) {
+    for (int sector = 0; sector < sectorCount; ++sector) {
+        for (int segment = 0; segment < segmentCount; ++segment) {
+            const SweptFacet<float> facet =
+                sweptFacet<float>(outline.cap, outline.capNormals, sector, segment);
+            clipFacet(sink, facet.corners, facet.normal, pass);
+        }
+    }
+}
+
+// The stem, one GL_QUADS primitive per sector, in double precision.
+template <typename Sink>
+void sweepStem(Sink& sink, const Outline& outline) {
+    for (int sector = 0; sector < sectorCount; ++sector) {
+        sink.begin(GL_QUADS);
+        for (int segment = 0; segment < segmentCount; ++segment) {
+            const SweptFacet<double> facet =
+                sweptFacet<double>(outline.stem, outline.stemNormals, sector, segment);
+            sink.normal(facet.normal[0], facet.normal[1], facet.normal[2]);
+            for (int corner = 0; corner < 4; ++corner) {
+                const double* p = &facet.corners[3 * corner];
+                sink.vertex(p[0], p[1], p[2]);
+            }
+        }
+        sink.end();
+    }
 }
 
 }  // namespace zelkrin
