@@ -122,6 +122,12 @@ const ClipCase clipCases[] = {
      15,
      {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
      {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+    // In single precision the sum would round down to V3 + V1 and the saddle not split.
+    {"saddle whose average needs double precision",
+     {0x1.752bbap-30f, 0x1.d179ap+1f, 0x1.21accep-29f, 0x1.365114p+0f},
+     15,
+     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}},
+     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}}},
     {"both crossings on C0",
      {1, 2, 2, 2},
      9,
