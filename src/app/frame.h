@@ -1,15 +1,9 @@
-// Drawing one frame: buffers, projection, light, camera, the view, and the two lists.
+// The window's frame: the shared frame drawing with the window's own calls around it.
 #pragma once
 
+#include "scene/frame_drawing.h"
+
 namespace zelkrin {
-
-struct ViewExtents {
-    double halfWidth;
-    double halfHeight;
-};
-
-// Orthographic half extents in which the window's shorter side spans 40 units.
-ViewExtents viewExtents(int width, int height);
 
 // GLUT display callback.
 void display();

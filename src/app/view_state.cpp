@@ -6,23 +6,16 @@ namespace zelkrin {
 
 // Start-up gives these their start values with resetViewState before any callback runs.
 int windowId = 0;
-int object1Visible = 0;
-int object2Visible = 0;
-Matrix4 rotationMatrix = {};
-float zoom = 0.0f;
 int dragMode = 0;
 int lastX = 0;
 int lastY = 0;
 
 void resetViewState() {
-    rotationMatrix = identityMatrix;
+    resetView();
     // The left button's number, not noDrag: motion before any press rotates.
     dragMode = GLUT_LEFT_BUTTON;
     lastX = 0;
     lastY = 0;
-    zoom = 3.0f;
-    object1Visible = 1;
-    object2Visible = 1;
 }
 
 void requestRedisplay() {

@@ -1,0 +1,21 @@
+// Drawing one frame of the toadstool into whatever framebuffer is bound: the viewer's
+// window and the exporter's offscreen picture share it.
+#pragma once
+
+namespace zelkrin {
+
+struct ViewExtents {
+    double halfWidth;
+    double halfHeight;
+};
+
+// Orthographic half extents in which the shorter side spans 40 units.
+ViewExtents viewExtents(int width, int height);
+
+// Clears colour and depth and enables what every frame relies on.
+void clearFrame();
+
+// Viewport, projection, light, camera and the view, then the visible display lists.
+void drawFrame(int width, int height);
+
+}  // namespace zelkrin

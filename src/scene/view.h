@@ -1,0 +1,25 @@
+// What a frame shows of the toadstool: its rotation, its zoom and which objects are shown.
+// The viewer's mouse and commands change it; the exporter renders the start view.
+#pragma once
+
+namespace zelkrin {
+
+// Column-major 4 x 4 matrix: element (row r, column c) at index 4c + r.
+struct Matrix4 {
+    float m[16];
+};
+
+constexpr Matrix4 identityMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+constexpr float zoomMin = 0.1f;
+constexpr float zoomMax = 20.0f;
+
+extern int object1Visible;
+extern int object2Visible;
+extern Matrix4 rotationMatrix;  // accumulated rotation of the model
+extern float zoom;              // uniform scale, kept within [zoomMin, zoomMax]
+
+// The start view: no rotation, zoom 3, both objects shown.
+void resetView();
+
+}  // namespace zelkrin
