@@ -1,0 +1,96 @@
+#include "export/mesh.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zelkrin {
+
+std::vector<std::array<int, 3>> primitiveTriangles(GLenum mode, int count) {
+    std::vector<std::array<int, 3>> triangles;
+    switch (mode) {
+        case GL_TRIANGLES:
+            for (int i = 0; i + 2 < count; i += 3) triangles.push_back({i, i + 1, i + 2});
+            break;
+        case GL_TRIANGLE_FAN:
+            for (int i = 1; i + 1 < count; ++i) triangles.push_back({0, i, i + 1});
+            break;
+        case GL_QUADS:
+            for (int i = 0; i + 3 < count; i += 4) {
+                triangles.push_back({i, i + 1, i + 2});
+                triangles.push_back({i, i + 2, i + 3});
+            }
+            break;
+        case GL_QUAD_STRIP:
+            // Quad n is made of vertices 2n, 2n+1, 2n+3, 2n+2.
+            for (int i = 0; i + 3 < count; i += 2) {
+                triangles.push_back({i, i + 1, i + 3});
+                triangles.push_back({i, i + 3, i + 2});
+            }
+            break;
+        default:
+            break;
+    }
+    return triangles;
+}
+
+std::array<float, 3> unitNormal(double x, double y, double z) {
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0) return {0, 1, 0};
+    return {float(x / length), float(y / length), float(z / length)};
+}
+
+size_t MeshSink::VertexHash::operator()(const Vertex& v) const {
+    size_t hash = 1469598103934665603ull;
+    for (float f : v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+
+void MeshSink::begin(GLenum mode) {
+    mode_ = mode;
+    primitive_.clear();
+}
+
+void MeshSink::vertex(double x, double y, double z) {
+    primitive_.push_back({float(x * scale_), float(y * scale_), float(z * scale_), normal_[0],
+                          normal_[1], normal_[2]});
+}
+
+namespace {
+
+bool hasZeroArea(const std::array<float, 6>& a, const std::array<float, 6>& b,
+                 const std::array<float, 6>& c) {
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    return u[1] * v[2] - u[2] * v[1] == 0.0 && u[2] * v[0] - u[0] * v[2] == 0.0 &&
+           u[0] * v[1] - u[1] * v[0] == 0.0;
+}
+
+}  // namespace
+
+void MeshSink::end() {
+    for (const auto& t : primitiveTriangles(mode_, int(primitive_.size()))) {
+        const Vertex& a = primitive_[t[0]];
+        const Vertex& b = primitive_[t[1]];
+        const Vertex& c = primitive_[t[2]];
+        if (hasZeroArea(a, b, c)) continue;
+        part_.indices.push_back(indexOf(a));
+        part_.indices.push_back(indexOf(b));
+        part_.indices.push_back(indexOf(c));
+    }
+    primitive_.clear();
+}
+
+std::uint32_t MeshSink::indexOf(const Vertex& v) {
+    const auto [found, added] = indexByVertex_.try_emplace(v, std::uint32_t(part_.vertexCount()));
+    if (added) {
+        part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);
+        part_.normals.insert(part_.normals.end(), v.begin() + 3, v.end());
+    }
+    return found->second;
+}
+
+}  // namespace zelkrin

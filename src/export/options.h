@@ -1,0 +1,49 @@
+// The exporter's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelkrin {
+
+enum class Format { glb, gltf, obj, png };
+
+struct Output {
+    std::string path;
+    Format format;
+};
+
+struct Options {
+    std::uint32_t seed = 0;
+    int generation = 1;
+    int width = 640;
+    int height = 480;
+    int count = 1;
+    double scale = 1.0;
+    std::vector<Output> outputs;
+};
+
+// A usage error, reported once at the program's edge (exit status 2).
+struct UsageError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+constexpr int sizeLimit = 16384;
+constexpr int countLimit = 1024;
+
+// Each throws UsageError naming the option and the value.
+std::uint32_t parseSeed(const std::string& text);
+int parseGeneration(const std::string& text);
+void parseSize(const std::string& text, int& width, int& height);
+int parseCount(const std::string& text);
+double parseScale(const std::string& text);
+Format formatOf(const std::string& path);
+
+// Checks what no single option can: at least one output, --count only with pictures, and
+// a contact sheet that fits the size limit.
+void checkCombination(const Options& options);
+
+}  // namespace zelkrin
