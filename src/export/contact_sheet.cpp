@@ -10,12 +10,12 @@ SheetLayout sheetLayout(int count, int cellWidth, int cellHeight) {
     return {columns, rows, cellWidth, cellHeight};
 }
 
-Image renderSheet(OffscreenRenderer& renderer, const SheetLayout& layout, std::uint32_t firstSeed,
-                  int count, int generation) {
+Image composeSheet(const SheetLayout& layout, int count,
+                   const std::function<Image(int cell)>& renderCell) {
     Image sheet{int(layout.width()), int(layout.height()),
                 std::vector<std::uint8_t>(size_t(layout.width()) * layout.height() * 3, 0)};
     for (int i = 0; i < count; ++i) {
-        const Image cell = renderer.render(firstSeed + std::uint32_t(i), generation);
+        const Image cell = renderCell(i);
         placeImage(sheet, cell, (i % layout.columns) * layout.cellWidth,
                    (i / layout.columns) * layout.cellHeight);
     }

@@ -1,10 +1,9 @@
 // A contact sheet: consecutive seeds in a near-square grid of equal cells, row by row.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <functional>
 
-#include "export/offscreen.h"
+#include "export/png_export.h"
 
 namespace zelkrin {
 
@@ -20,8 +19,8 @@ struct SheetLayout {
 // The fewest rows for the fewest columns that are not fewer than the rows.
 SheetLayout sheetLayout(int count, int cellWidth, int cellHeight);
 
-// Seeds firstSeed, firstSeed + 1, ... (wrapping at 2^32), generation N of each.
-Image renderSheet(OffscreenRenderer& renderer, const SheetLayout& layout, std::uint32_t firstSeed,
-                  int count, int generation);
+// The sheet of `count` cells, cell i (row by row) the picture that renderCell(i) gives.
+Image composeSheet(const SheetLayout& layout, int count,
+                   const std::function<Image(int cell)>& renderCell);
 
 }  // namespace zelkrin

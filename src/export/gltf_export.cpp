@@ -113,7 +113,9 @@ std::string gltfFile(const ToadstoolMesh& mesh, bool binary, const std::string& 
     model.nodes.push_back(root);
     for (const MeshPart* part : {&mesh.cap, &mesh.spots, &mesh.stem}) {
         // A part without triangles would be an empty accessor, which glTF does not allow.
-        if (part->triangleCount() > 0) model.nodes[0].children.push_back(addPart(model, *part));
+        if (part->triangleCount() == 0) continue;
+        const int node = addPart(model, *part);  // before taking the root: nodes grow
+        model.nodes[0].children.push_back(node);
     }
     tinygltf::Scene scene;
     scene.name = "toadstool";

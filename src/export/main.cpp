@@ -96,7 +96,10 @@ void writePicture(const Options& o, const Output& out, OffscreenRenderer& render
         return;
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    writeFiles({{out.path, pngFile(renderSheet(renderer, layout, o.seed, o.count, o.generation))}});
+    const Image sheet = composeSheet(layout, o.count, [&](int cell) {
+        return renderer.render(o.seed + std::uint32_t(cell), o.generation);  // wraps at 2^32
+    });
+    writeFiles({{out.path, pngFile(sheet)}});
     std::printf("wrote %s: %d seeds from %u, generation %d, %d x %d cells of %s\n",
                 out.path.c_str(), o.count, o.seed, o.generation, layout.columns, layout.rows,
                 size.c_str());

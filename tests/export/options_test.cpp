@@ -1,0 +1,103 @@
+#include "export/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "export/contact_sheet.h"
+
+namespace {
+
+using namespace zelkrin;
+
+TEST(Options, GoodValuesParse) {
+    EXPECT_EQ(parseSeed("0"), 0u);
+    EXPECT_EQ(parseSeed("4294967295"), 4294967295u);
+    EXPECT_EQ(parseGeneration("1000000"), 1000000);
+    int w = 0, h = 0;
+    parseSize("16384x1", w, h);
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(parseScale("0.01"), 0.01);
+    EXPECT_EQ(formatOf("out/cap.glb"), Format::glb);
+    EXPECT_EQ(formatOf("cap.gltf"), Format::gltf);
+    EXPECT_EQ(formatOf("./a.b/cap.obj"), Format::obj);
+    EXPECT_EQ(formatOf("shot.png"), Format::png);
+}
+
+// Every bad value is refused with a message that names the option and repeats the value.
+TEST(Options, BadValuesNameTheOptionAndTheValue) {
+    int w, h;
+    const struct {
+        std::function<void()> parse;
+        const char* message;
+    } cases[] = {
+        {[] { parseSeed("abc"); }, "--seed must be a whole number from 0 to 4294967295, not 'abc'"},
+        {[] { parseSeed("4294967296"); }, "not '4294967296'"},
+        {[] { parseSeed("-1"); }, "not '-1'"},
+        {[] { parseSeed(""); }, "not ''"},
+        {[] { parseGeneration("0"); },
+         "--generation must be a whole number from 1 to 1000000, not '0'"},
+        {[] { parseGeneration("1000001"); }, "not '1000001'"},
+        {[&] { parseSize("0x480", w, h); },
+         "--size must be WIDTHxHEIGHT with each side from 1 to 16384, not '0x480'"},
+        {[&] { parseSize("640x16385", w, h); }, "not '640x16385'"},
+        {[&] { parseSize("640", w, h); }, "not '640'"},
+        {[] { parseCount("0"); }, "--count must be a whole number from 1 to 1024, not '0'"},
+        {[] { parseScale("0"); }, "--scale must be a positive number, not '0'"},
+        {[] { parseScale("nan"); }, "not 'nan'"},
+        {[] { parseScale("2x"); }, "not '2x'"},
+        {[] { formatOf("cap.fbx"); },
+         "unknown output format '.fbx' of 'cap.fbx': the known ones are .glb, .gltf, .obj and "
+         ".png"},
+        {[] { formatOf("dir.glb/cap"); }, "unknown output format 'dir.glb/cap'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            c.parse();
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Options, CombinationsThatCannotWork) {
+    Options none;
+    EXPECT_THROW(checkCombination(none), UsageError);
+    Options sheetAsModel;
+    sheetAsModel.count = 4;
+    sheetAsModel.outputs = {{"a.png", Format::png}, {"b.obj", Format::obj}};
+    EXPECT_THROW(checkCombination(sheetAsModel), UsageError);
+    Options tooLarge;
+    tooLarge.count = 5;  // 3 x 2 cells
+    tooLarge.width = 6000;
+    tooLarge.outputs = {{"a.png", Format::png}};
+    EXPECT_THROW(checkCombination(tooLarge), UsageError);
+    tooLarge.width = 5000;
+    EXPECT_NO_THROW(checkCombination(tooLarge));
+}
+
+TEST(ContactSheet, NearSquareGridFilledRowByRow) {
+    const struct {
+        int count, columns, rows;
+    } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {5, 3, 2}, {10, 4, 3}, {16, 4, 4}};
+    for (const auto& c : cases) {
+        const SheetLayout layout = sheetLayout(c.count, 10, 20);
+        EXPECT_EQ(layout.columns, c.columns) << c.count;
+        EXPECT_EQ(layout.rows, c.rows) << c.count;
+    }
+    // Cell i is filled with the value i + 1; the sheet's unused cell stays black.
+    const SheetLayout layout = sheetLayout(3, 2, 1);
+    const Image sheet = composeSheet(layout, 3, [](int cell) {
+        return Image{2, 1, std::vector<std::uint8_t>(6, std::uint8_t(cell + 1))};
+    });
+    ASSERT_EQ(sheet.width, 4);
+    ASSERT_EQ(sheet.height, 2);
+    const std::vector<std::uint8_t> expected = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+                                                3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(sheet.rgb, expected);
+}
+
+}  // namespace
