@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, property and real-window
-# tests with g++, then the unit tests again and the clipper fuzzer with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to ctest (e.g. -L unit).
+# tests with g++; then, with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the unit tests again, the clipper fuzzer, and the exporter's OBJ files compared byte for
+# byte with the g++ build's (clang built for x86-64-v3, with FMA, where the CPU has it).
+# Arguments go to ctest (e.g. -L unit).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -12,7 +14,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
+march=""
+if /lib64/ld-linux-x86-64.so.2 --help 2>/dev/null | grep -q 'x86-64-v3 (supported'; then
+  march=-march=x86-64-v3
+else
+  echo "This CPU has no x86-64-v3 (FMA, AVX2): the clang build is compared without them."
+fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELKRIN_SANITIZE=ON -DZELKRIN_E2E=OFF -DZELKRIN_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="$march" -DZELKRIN_SANITIZE=ON -DZELKRIN_E2E=OFF -DZELKRIN_BENCH=OFF \
+  -DZELKRIN_REFERENCE_EXPORT="$build/zelkrin-export" >/dev/null
 cmake --build "$build-sanitize" -j "$jobs"
 ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" "$@"
