@@ -1,0 +1,230 @@
+"""Zelkrin installed like any other program: the install tree, the installed programs, the
+desktop entry and manual pages, the Debian package, and the set-up script as a user."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
+BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+VERSION = os.environ.get("ZELKRIN_VERSION", "")
+
+# Every file an install puts under its prefix, and nothing else.
+INSTALLED = sorted([
+    "bin/zelkrin",
+    "bin/zelkrin-export",
+    "share/applications/zelkrin.desktop",
+    "share/doc/zelkrin/README.md",
+    "share/doc/zelkrin/changelog.gz",
+    "share/doc/zelkrin/copyright",
+    "share/icons/hicolor/256x256/apps/zelkrin.png",
+    "share/man/man1/zelkrin-export.1.gz",
+    "share/man/man1/zelkrin.1.gz",
+])
+PAGES = ["share/man/man1/zelkrin.1.gz", "share/man/man1/zelkrin-export.1.gz"]
+
+
+def run(*args, **kwargs):
+    kwargs.setdefault("timeout", 300)
+    kwargs.setdefault("text", True)
+    return subprocess.run(list(args), capture_output=True, **kwargs)
+
+
+def files_below(root):
+    found = []
+    for folder, _, names in os.walk(root):
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in names]
+    return sorted(found)
+
+
+def lint_messages(page):
+    """mandoc -Tlint's messages for a page. mandoc finds the pages that one refers to only
+    in the system's manual path, so the reference to a sibling not installed there yet is
+    the one message let through."""
+    out = run("mandoc", "-Tlint", page)
+    kept = []
+    for line in (out.stdout + out.stderr).splitlines():
+        sibling = re.search(r"STYLE: referenced manual not found: Xr (zelkrin(-export)?) 1", line)
+        if sibling and not os.path.exists(f"/usr/share/man/man1/{sibling.group(1)}.1.gz"):
+            continue
+        kept.append(line)
+    return kept
+
+
+class InstallTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dest = tempfile.mkdtemp(prefix="zelkrin-destdir-")
+        out = run("cmake", "--install", BUILD, "--prefix", "/usr",
+                  env=dict(os.environ, DESTDIR=cls.dest))
+        if out.returncode != 0:
+            raise AssertionError(out.stdout + out.stderr)
+        cls.prefix = os.path.join(cls.dest, "usr")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dest, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.prefix, name)
+
+    def test_the_tree_holds_the_programs_pages_entry_icon_and_docs_only(self):
+        self.assertEqual(files_below(self.dest), ["usr/" + f for f in INSTALLED])
+        for program in ["bin/zelkrin", "bin/zelkrin-export"]:
+            self.assertTrue(os.stat(self.path(program)).st_mode & stat.S_IXOTH)
+        icon = harness.parse_ppm(run("convert", self.path(INSTALLED[6]), "-depth", "8", "ppm:-",
+                                     text=False).stdout)
+        self.assertEqual((icon.width, icon.height), (256, 256))
+        self.assertTrue(any(not harness.is_grey(p) for _, _, p in icon.lit()), "a coloured cap")
+
+    def test_the_installed_exporter_writes_a_model(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = run(self.path("bin/zelkrin-export"), "--seed", "7",
+                         os.path.join(out, "t.glb"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.startswith("wrote "))
+            self.assertGreater(os.path.getsize(os.path.join(out, "t.glb")), 10000)
+
+    def test_the_installed_viewer_opens_and_quits_with_q(self):
+        display = harness.Display()
+        self.addCleanup(display.close)
+        harness.VIEWER = self.path("bin/zelkrin")
+        viewer = harness.Viewer(display)
+        self.addCleanup(viewer.close)
+        viewer.key("q")
+        self.assertEqual(viewer.wait_exit(), 0)
+
+    def test_desktop_entry_validates_without_a_message(self):
+        out = run("desktop-file-validate", self.path(INSTALLED[2]))
+        self.assertEqual((out.returncode, out.stdout + out.stderr), (0, ""))
+
+    def test_manual_pages_lint_clean_and_read_correctly(self):
+        for page in PAGES:
+            with self.subTest(page):
+                self.assertEqual(lint_messages(self.path(page)), [])
+        def shown(page):  # as man -l prints it, white space folded
+            out = run("man", "-l", self.path(page), env=dict(os.environ, MANWIDTH="80"))
+            self.assertEqual(out.returncode, 0, out.stderr)
+            return " ".join(out.stdout.split())
+
+        exporter = shown(PAGES[1])
+        for expected in ["zelkrin-export — write a seed's toadstool as glTF, OBJ or PNG",
+                         "[--seed S]", "[--generation N]", "[--count K]", "EXIT STATUS",
+                         "2 A usage error", "EXAMPLES", "--seed 1797933600 cap.glb cap.obj"]:
+            self.assertIn(expected, exporter)
+        viewer = shown(PAGES[0])
+        for expected in ["zelkrin — grow a random toadstool in a window", "“[r] Regenerate”",
+                         "left-button drag", "EXIT STATUS", "prints nothing"]:
+            self.assertIn(expected, viewer)
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.mkdtemp(prefix="zelkrin-deb-")
+        made = run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                   "-B", cls.out)
+        if made.returncode != 0:
+            raise AssertionError(made.stdout + made.stderr)
+        (cls.deb,) = [os.path.join(cls.out, f) for f in os.listdir(cls.out) if f.endswith(".deb")]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.out, ignore_errors=True)
+
+    def field(self, name):
+        return run("dpkg-deb", "--field", self.deb, name).stdout.strip()
+
+    def test_contents_are_the_install_tree(self):
+        listing = run("dpkg-deb", "--contents", self.deb).stdout
+        files = sorted(line.split()[-1][len("./usr/"):] for line in listing.splitlines()
+                       if not line.startswith("d"))
+        self.assertEqual(files, INSTALLED)
+        self.assertEqual(os.path.basename(self.deb), f"zelkrin_{VERSION}_amd64.deb")
+
+    def test_control_fields(self):
+        self.assertEqual(self.field("Package"), "zelkrin")
+        self.assertEqual(self.field("Version"), VERSION)
+        self.assertEqual(self.field("Section"), "graphics")
+        self.assertRegex(self.field("Maintainer"), r".+ <.+@.+>")
+        description = self.field("Description").splitlines()
+        self.assertEqual(description[0], "random toadstool viewer and exporter")
+        self.assertTrue(all(len(line) <= 80 for line in description))
+        depends = self.field("Depends")
+        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16", "libtinygltf2d"]:
+            self.assertIn(library, depends)
+
+    def test_lintian_reports_no_error(self):
+        out = run("lintian", self.deb)
+        errors = [line for line in out.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [])
+
+    def test_apt_installs_it_and_removes_every_file(self):
+        if os.environ.get("CI") != "true" or os.geteuid() != 0:
+            self.skipTest("skipped: installing into the system runs only as root in a "
+                          "throwaway environment (CI=true)")
+        files = ["/usr/" + f for f in INSTALLED]
+        installed = run("apt-get", "install", "-y", "-q", self.deb,
+                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), timeout=900)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        try:
+            for f in files:
+                self.assertTrue(os.path.exists(f), f)
+            self.assertEqual(run("zelkrin-export", "--version").stdout,
+                             f"zelkrin-export {VERSION}\n")
+            # mandoc looks pages up in its own database, which apt does not update.
+            pages = [f for f in files if "/man1/" in f]
+            run("makewhatis", "-d", "/usr/share/man", *pages)
+            for page in pages:
+                out = run("mandoc", "-Tlint", page)
+                self.assertEqual(out.stdout + out.stderr, "", page)
+        finally:
+            run("makewhatis", "-u", "/usr/share/man", *[f for f in files if "/man1/" in f])
+            removed = run("apt-get", "remove", "-y", "-q", "zelkrin",
+                          env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        self.assertEqual([f for f in files if os.path.exists(f)], [])
+
+
+class SetUpScript(unittest.TestCase):
+    def test_as_a_user_it_says_what_and_why_then_asks_sudo(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.chmod(tmp, 0o755)
+            packages = os.path.join(tmp, "packages.txt")
+            with open(packages, "w") as f:
+                f.write("# Build\ncmake\n# Something the tests need\nzelkrin-no-such-package\n")
+            log = os.path.join(tmp, "sudo.log")
+            fake = os.path.join(tmp, "bin")
+            os.mkdir(fake)
+            with open(os.path.join(fake, "sudo"), "w") as f:
+                f.write(f'#!/bin/sh\necho "$@" >> {log}\n')
+            os.chmod(os.path.join(fake, "sudo"), 0o755)
+            os.chmod(tmp, 0o777)
+            env = dict(os.environ, ZELKRIN_PACKAGE_LIST=packages,
+                       PATH=fake + ":" + os.environ["PATH"])
+            command = ["bash", os.path.join(SOURCE, "tools", "install-deps.sh")]
+            if os.geteuid() == 0:
+                command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                           *command]
+            out = run(*command, env=env)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            self.assertIn("zelkrin-no-such-package", out.stdout)
+            self.assertIn("Something the tests need", out.stdout)
+            self.assertNotRegex(out.stdout, r"\bcmake\b", "installed ones are not listed")
+            self.assertIn("through sudo", out.stdout)
+            with open(log) as f:
+                calls = f.read().splitlines()
+            self.assertEqual(calls[0], "apt-get update -qq")
+            self.assertTrue(calls[1].endswith("zelkrin-no-such-package"), calls)
+
+
+if __name__ == "__main__":
+    unittest.main()
