@@ -1,6 +1,7 @@
 // zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
