@@ -88,22 +88,24 @@ void writeModel(const Options& o, const Output& out, const ToadstoolMesh& mesh) 
     std::printf("wrote %s: %s, %s\n", out.path.c_str(), describe(o).c_str(), triangles.c_str());
 }
 
-void writePicture(const Options& o, const Output& out, OffscreenRenderer& renderer) {
+// The picture's PNG bytes: one toadstool, or the contact sheet of --count seeds.
+std::string pictureFile(const Options& o, OffscreenRenderer& renderer) {
+    if (o.count == 1) return pngFile(renderer.render(o.seed, o.generation));
+    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
+    return pngFile(composeSheet(layout, o.count, [&](int cell) {
+        return renderer.render(o.seed + std::uint32_t(cell), o.generation);  // wraps at 2^32
+    }));
+}
+
+void reportPicture(const Options& o, const std::string& path) {
     const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     if (o.count == 1) {
-        writeFiles({{out.path, pngFile(renderer.render(o.seed, o.generation))}});
-        std::printf("wrote %s: %s, %s pixels\n", out.path.c_str(), describe(o).c_str(),
-                    size.c_str());
+        std::printf("wrote %s: %s, %s pixels\n", path.c_str(), describe(o).c_str(), size.c_str());
         return;
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    const Image sheet = composeSheet(layout, o.count, [&](int cell) {
-        return renderer.render(o.seed + std::uint32_t(cell), o.generation);  // wraps at 2^32
-    });
-    writeFiles({{out.path, pngFile(sheet)}});
-    std::printf("wrote %s: %d seeds from %u, generation %d, %d x %d cells of %s\n",
-                out.path.c_str(), o.count, o.seed, o.generation, layout.columns, layout.rows,
-                size.c_str());
+    std::printf("wrote %s: %d seeds from %u, generation %d, %d x %d cells of %s\n", path.c_str(),
+                o.count, o.seed, o.generation, layout.columns, layout.rows, size.c_str());
     for (int row = 0; row < layout.rows; ++row) {
         std::string seeds;
         for (int i = row * layout.columns; i < std::min(o.count, (row + 1) * layout.columns); ++i) {
@@ -118,12 +120,17 @@ void run(const Options& o) {
         checkWritable(out.path);
         if (out.format == Format::obj) checkWritable(mtlPathFor(out.path));
     }
+    // Each is made once, however many outputs take it.
     std::optional<ToadstoolMesh> mesh;
-    std::optional<OffscreenRenderer> renderer;
+    std::optional<std::string> picture;
     for (const Output& out : o.outputs) {
         if (out.format == Format::png) {
-            if (!renderer) renderer.emplace(o.width, o.height);
-            writePicture(o, out, *renderer);
+            if (!picture) {
+                OffscreenRenderer renderer(o.width, o.height);
+                picture = pictureFile(o, renderer);
+            }
+            writeFiles({{out.path, *picture}});
+            reportPicture(o, out.path);
         } else {
             if (!mesh) mesh = buildToadstoolMesh(o.seed, o.generation, o.scale);
             writeModel(o, out, *mesh);
