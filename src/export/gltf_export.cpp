@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -91,21 +93,70 @@ int addPart(tinygltf::Model& model, const MeshPart& part) {
     return int(model.nodes.size() - 1);
 }
 
-}  // namespace
-
-float linearFromSrgb(float value) {
-    const double c = value;
-    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+// Seed and generation where readers look: the asset's extras, and the root node's, which
+// Blender shows as custom properties. tinygltf keeps integers in 32 signed bits, so the
+// seed is set in the JSON, where it stays a whole number up to 4294967295.
+nlohmann::json withSeed(nlohmann::json gltf, const ToadstoolMesh& mesh) {
+    const nlohmann::json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
+    gltf["asset"]["extras"] = extras;
+    gltf["nodes"][0]["extras"] = extras;
+    return gltf;
 }
+
+// A .glb is a 12-byte header, then chunks of (length, type, data padded to 4 bytes).
+constexpr std::uint32_t glbMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t jsonChunk = 0x4E4F534A;
+constexpr std::uint32_t binChunk = 0x004E4942;
+
+struct GlbChunks {
+    std::string json;
+    std::string bin;
+};
+
+std::uint32_t word(const std::string& bytes, size_t at) {
+    std::uint32_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+GlbChunks glbChunks(const std::string& glb) {
+    GlbChunks chunks;
+    for (size_t at = 12; at + 8 <= glb.size();) {
+        const std::uint32_t length = word(glb, at);
+        (word(glb, at + 4) == jsonChunk ? chunks.json : chunks.bin) = glb.substr(at + 8, length);
+        at += 8 + length;
+    }
+    return chunks;
+}
+
+void appendWord(std::string& out, std::uint32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendChunk(std::string& out, std::string data, std::uint32_t type, char padding) {
+    data.resize((data.size() + 3) / 4 * 4, padding);
+    appendWord(out, std::uint32_t(data.size()));
+    appendWord(out, type);
+    out += data;
+}
+
+std::string glbFile(const GlbChunks& chunks) {
+    std::string body;
+    appendChunk(body, chunks.json, jsonChunk, ' ');
+    if (!chunks.bin.empty()) appendChunk(body, chunks.bin, binChunk, '\0');
+    std::string out;
+    appendWord(out, glbMagic);
+    appendWord(out, 2);
+    appendWord(out, std::uint32_t(12 + body.size()));
+    return out + body;
+}
+
+}  // namespace
 
 std::string gltfFile(const ToadstoolMesh& mesh, bool binary, const std::string& generator) {
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = generator;
-    tinygltf::Value::Object extras;
-    extras["seed"] = tinygltf::Value(double(mesh.seed));
-    extras["generation"] = tinygltf::Value(mesh.generation);
-    model.asset.extras = tinygltf::Value(extras);
     model.buffers.resize(1);
 
     tinygltf::Node root;
@@ -128,7 +179,9 @@ std::string gltfFile(const ToadstoolMesh& mesh, bool binary, const std::string& 
     if (!writer.WriteGltfSceneToStream(&model, out, !binary, binary)) {
         throw std::runtime_error("tinygltf could not write the model");
     }
-    return out.str();
+    if (!binary) return withSeed(nlohmann::json::parse(out.str()), mesh).dump(2);
+    GlbChunks glb = glbChunks(out.str());
+    glb.json = withSeed(nlohmann::json::parse(glb.json), mesh).dump();
+    return glbFile(glb);
 }
-
 }  // namespace zelkrin

@@ -7,10 +7,8 @@
 
 namespace zelkrin {
 
-// glTF stores linear colour; the viewer's colours are sRGB.
-float linearFromSrgb(float value);
-
-// The whole file: binary .glb, or .gltf JSON with its buffer embedded.
+// The whole file: binary .glb, or .gltf JSON with its buffer embedded. Seed and generation
+// stand in the extras of the asset and of the node "toadstool".
 std::string gltfFile(const ToadstoolMesh& mesh, bool binary, const std::string& generator);
 
 }  // namespace zelkrin

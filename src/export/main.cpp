@@ -2,18 +2,23 @@
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <iostream>
 #include <optional>
+#include <set>
 
+#include "export/cell_label.h"
 #include "export/contact_sheet.h"
+#include "export/file_mesh.h"
 #include "export/gltf_export.h"
 #include "export/obj_export.h"
 #include "export/offscreen.h"
 #include "export/options.h"
 #include "export/output_file.h"
 #include "export/png_export.h"
-#include "export/toadstool_mesh.h"
 
 namespace {
 
@@ -22,25 +27,57 @@ using namespace zelkrin;
 const std::string program = "zelkrin-export";
 const std::string generator = program + " " + ZELKRIN_VERSION;
 
+// The values as typed; each is parsed, with this program's own messages, only when given.
 struct Arguments {
-    std::string seed, generation = "1", size = "640x480", count = "1", scale = "1";
+    std::string seed, generation, size, count, scale;
     std::vector<std::string> outputs;
+    bool quiet = false;
 };
 
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+const char* const valueOptions[] = {"--seed", "--generation", "--size", "--count", "--scale"};
+
 void addOptions(CLI::App& app, Arguments& a) {
+    const Options defaults;
+    const auto defaulted = [](const std::string& text) { return " (default: " + text + ")"; };
     app.add_option("--seed", a.seed,
-                   "the viewer's start second, 0 to 4294967295 (default: the current second)");
+                   "the viewer's start second, 0 to 4294967295" + defaulted("the current second"))
+        ->type_name("S");
     app.add_option("--generation", a.generation,
-                   "the N-th toadstool of the seed, 1 to 1000000: the viewer's after N - 1 "
-                   "presses of r (default: 1)");
+                   "the N-th toadstool of the seed, 1 to " + std::to_string(generationLimit) +
+                       ": the viewer's after N - 1 presses of r" +
+                       defaulted(std::to_string(defaults.generation)))
+        ->type_name("N");
     app.add_option("--size", a.size,
-                   "picture size WIDTHxHEIGHT, up to 16384 a side (default: 640x480)");
+                   "picture size, up to " + std::to_string(sizeLimit) + " a side" +
+                       defaulted(sizeText(defaults.width, defaults.height)))
+        ->type_name("WxH");
     app.add_option("--count", a.count,
-                   "with a .png: a contact sheet of K consecutive seeds, 1 to 1024 (default: 1)");
-    app.add_option("--scale", a.scale, "multiplies the model's positions (default: 1)");
+                   "with a .png: a contact sheet of K consecutive seeds, 1 to " +
+                       std::to_string(countLimit) + defaulted(std::to_string(defaults.count)))
+        ->type_name("K");
+    app.add_option("--scale", a.scale,
+                   "multiplies the model's positions, " + numberText(scaleMin) + " to " +
+                       numberText(scaleMax) + defaulted(numberText(defaults.scale)))
+        ->type_name("F");
+    app.add_flag("-q,--quiet", a.quiet, "print no line for the files written");
     app.add_option("OUTPUT", a.outputs,
                    "files to write; the extension picks the format: .glb, .gltf, .obj (with a "
-                   ".mtl of the same name beside it), .png");
+                   ".mtl of the same name beside it), .png")
+        ->type_name("FILE");
+    // Repeats are refused after parsing, in this program's words.
+    for (const char* name : valueOptions) {
+        app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
     app.set_version_flag("--version", generator);
     app.footer(
         "Examples:\n"
@@ -49,20 +86,20 @@ void addOptions(CLI::App& app, Arguments& a) {
         "  zelkrin-export --seed 100 --count 16 --size 320x240 sheet.png");
 }
 
-Options optionsFrom(const Arguments& a) {
+Options optionsFrom(const CLI::App& app, const Arguments& a) {
+    for (const char* name : valueOptions) {
+        if (app.count(name) > 1) throw UsageError(std::string(name) + " is given more than once");
+    }
     Options o;
-    o.seed = a.seed.empty() ? std::uint32_t(std::time(nullptr)) : parseSeed(a.seed);
-    o.generation = parseGeneration(a.generation);
-    parseSize(a.size, o.width, o.height);
-    o.count = parseCount(a.count);
-    o.scale = parseScale(a.scale);
+    o.seed = app.count("--seed") ? parseSeed(a.seed) : std::uint32_t(std::time(nullptr));
+    if (app.count("--generation")) o.generation = parseGeneration(a.generation);
+    if (app.count("--size")) parseSize(a.size, o.width, o.height);
+    if (app.count("--count")) o.count = parseCount(a.count);
+    if (app.count("--scale")) o.scale = parseScale(a.scale);
+    o.quiet = a.quiet;
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
-}
-
-std::string mtlPathFor(const std::string& objPath) {
-    return objPath.substr(0, objPath.size() - 4) + ".mtl";
 }
 
 std::string baseName(const std::string& path) {
@@ -74,68 +111,125 @@ std::string describe(const Options& o) {
     return "seed " + std::to_string(o.seed) + ", generation " + std::to_string(o.generation);
 }
 
-void writeModel(const Options& o, const Output& out, const ToadstoolMesh& mesh) {
-    const std::string triangles = std::to_string(mesh.triangleCount()) + " triangles";
+// What one call writes: every file's bytes and the line that reports it.
+struct Plan {
+    std::vector<OutputFile> files;
+    std::vector<std::string> lines;
+};
+
+ToadstoolMesh fileMesh(const Options& o) {
+    ToadstoolMesh mesh = modelFileMesh(o.seed, o.generation, o.scale);
+    if (mesh.triangleCount() == 0) {
+        throw ExportFailure("the toadstool has no triangles at --scale " + numberText(o.scale));
+    }
+    return mesh;
+}
+
+void planModel(Plan& plan, const Options& o, const Output& out, const ToadstoolMesh& mesh) {
+    const std::string made =
+        ": " + describe(o) + ", " + std::to_string(mesh.triangleCount()) + " triangles";
     if (out.format == Format::obj) {
         const std::string mtl = mtlPathFor(out.path);
-        writeFiles(
-            {{out.path, objFile(mesh, baseName(mtl), generator)}, {mtl, mtlFile(mesh, generator)}});
-        std::printf("wrote %s: %s, %s\n", out.path.c_str(), describe(o).c_str(), triangles.c_str());
-        std::printf("wrote %s: materials cap, spots, stem\n", mtl.c_str());
+        plan.files.push_back({out.path, objFile(mesh, baseName(mtl), generator)});
+        plan.files.push_back({mtl, mtlFile(mesh, generator)});
+        plan.lines.push_back("wrote " + out.path + made);
+        plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
         return;
     }
-    writeFiles({{out.path, gltfFile(mesh, out.format == Format::glb, generator)}});
-    std::printf("wrote %s: %s, %s\n", out.path.c_str(), describe(o).c_str(), triangles.c_str());
+    plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, generator)});
+    plan.lines.push_back("wrote " + out.path + made);
 }
 
-// The picture's PNG bytes: one toadstool, or the contact sheet of --count seeds.
-std::string pictureFile(const Options& o, OffscreenRenderer& renderer) {
-    if (o.count == 1) return pngFile(renderer.render(o.seed, o.generation));
-    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    return pngFile(composeSheet(layout, o.count, [&](int cell) {
-        return renderer.render(o.seed + std::uint32_t(cell), o.generation);  // wraps at 2^32
-    }));
+std::uint32_t cellSeed(const Options& o, int cell) {
+    return o.seed + std::uint32_t(cell);  // wraps at 2^32
 }
 
-void reportPicture(const Options& o, const std::string& path) {
-    const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
+// Software, and what the picture shows, so that it still says so away from the terminal.
+std::vector<PngText> pictureTexts(const Options& o) {
+    std::vector<PngText> texts = {{"Software", generator}};
     if (o.count == 1) {
-        std::printf("wrote %s: %s, %s pixels\n", path.c_str(), describe(o).c_str(), size.c_str());
+        texts.push_back({"Title", "Toadstool, " + describe(o)});
+        return texts;
+    }
+    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
+    texts.push_back({"Title", "Toadstools of " + std::to_string(o.count) + " seeds from " +
+                                  std::to_string(o.seed)});
+    texts.push_back(
+        {"Description", std::to_string(o.count) + " seeds from " + std::to_string(o.seed) +
+                            " to " + std::to_string(cellSeed(o, o.count - 1)) + ", generation " +
+                            std::to_string(o.generation) + ", " + std::to_string(layout.columns) +
+                            " x " + std::to_string(layout.rows) + " cells of " +
+                            sizeText(o.width, o.height) + ", row by row"});
+    return texts;
+}
+
+// The picture's PNG bytes: one toadstool, or the contact sheet of --count labelled seeds.
+std::string pictureFile(const Options& o) {
+    OffscreenRenderer renderer(o.width, o.height);
+    if (o.count == 1) return pngFile(renderer.render(o.seed, o.generation), pictureTexts(o));
+    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
+    const Image sheet = composeSheet(layout, o.count, [&](int cell) {
+        Image picture = renderer.render(cellSeed(o, cell), o.generation);
+        labelCell(picture, std::to_string(cellSeed(o, cell)));
+        return picture;
+    });
+    return pngFile(sheet, pictureTexts(o));
+}
+
+void planPicture(Plan& plan, const Options& o, const Output& out, const std::string& png) {
+    plan.files.push_back({out.path, png});
+    if (o.count == 1) {
+        plan.lines.push_back("wrote " + out.path + ": " + describe(o) + ", " +
+                             sizeText(o.width, o.height) + " pixels");
         return;
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    std::printf("wrote %s: %d seeds from %u, generation %d, %d x %d cells of %s\n", path.c_str(),
-                o.count, o.seed, o.generation, layout.columns, layout.rows, size.c_str());
+    plan.lines.push_back("wrote " + out.path + ": " + std::to_string(o.count) + " seeds from " +
+                         std::to_string(o.seed) + ", generation " + std::to_string(o.generation) +
+                         ", " + std::to_string(layout.columns) + " x " +
+                         std::to_string(layout.rows) + " cells of " + sizeText(o.width, o.height));
     for (int row = 0; row < layout.rows; ++row) {
         std::string seeds;
         for (int i = row * layout.columns; i < std::min(o.count, (row + 1) * layout.columns); ++i) {
-            seeds += " " + std::to_string(std::uint32_t(o.seed + std::uint32_t(i)));
+            seeds += " " + std::to_string(cellSeed(o, i));
         }
-        std::printf("row %d:%s\n", row + 1, seeds.c_str());
+        plan.lines.push_back("row " + std::to_string(row + 1) + ":" + seeds);
     }
 }
 
+// Outputs that name one file, by another path or a link, are written once.
+std::vector<Output> distinctOutputs(const std::vector<Output>& outputs) {
+    std::vector<Output> distinct;
+    std::set<std::string> seen;
+    for (const Output& out : outputs) {
+        if (seen.insert(fileIdentity(out.path)).second) distinct.push_back(out);
+    }
+    return distinct;
+}
+
 void run(const Options& o) {
-    for (const Output& out : o.outputs) {
+    const std::vector<Output> outputs = distinctOutputs(o.outputs);
+    for (const Output& out : outputs) {
         checkWritable(out.path);
         if (out.format == Format::obj) checkWritable(mtlPathFor(out.path));
     }
-    // Each is made once, however many outputs take it.
+    // Every output's bytes are made before any file is written, so a failure to make one
+    // (no EGL for a picture) leaves every target as it was. Each is made once.
     std::optional<ToadstoolMesh> mesh;
     std::optional<std::string> picture;
-    for (const Output& out : o.outputs) {
+    Plan plan;
+    for (const Output& out : outputs) {
         if (out.format == Format::png) {
-            if (!picture) {
-                OffscreenRenderer renderer(o.width, o.height);
-                picture = pictureFile(o, renderer);
-            }
-            writeFiles({{out.path, *picture}});
-            reportPicture(o, out.path);
+            if (!picture) picture = pictureFile(o);
+            planPicture(plan, o, out, *picture);
         } else {
-            if (!mesh) mesh = buildToadstoolMesh(o.seed, o.generation, o.scale);
-            writeModel(o, out, *mesh);
+            if (!mesh) mesh = fileMesh(o);
+            planModel(plan, o, out, *mesh);
         }
     }
+    writeFiles(plan.files);
+    if (o.quiet) return;
+    for (const std::string& line : plan.lines) std::printf("%s\n", line.c_str());
 }
 
 int fail(int status, const std::string& message) {
@@ -143,9 +237,16 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
-}  // namespace
+// A full or closed standard output is a failure too, though the files are written.
+int checkedOutput(int status) {
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+        return fail(1, std::string("cannot write to standard output: ") + std::strerror(errno));
+    }
+    return status;
+}
 
-int main(int argc, char** argv) {
+int parseAndRun(int argc, char** argv) {
     CLI::App app{"Writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.",
                  program};
     Arguments arguments;
@@ -157,11 +258,18 @@ int main(int argc, char** argv) {
         return fail(2, std::string(e.what()) + " (see " + program + " --help)");
     }
     try {
-        run(optionsFrom(arguments));
+        run(optionsFrom(app, arguments));
     } catch (const UsageError& e) {
         return fail(2, std::string(e.what()) + " (see " + program + " --help)");
     } catch (const std::exception& e) {
         return fail(1, e.what());
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = parseAndRun(argc, argv);
+    return status == 0 ? checkedOutput(status) : status;
 }

@@ -5,6 +5,11 @@
 
 namespace zelkrin {
 
+float linearFromSrgb(float value) {
+    const double c = value;
+    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+}
+
 std::vector<std::array<int, 3>> primitiveTriangles(GLenum mode, int count) {
     std::vector<std::array<int, 3>> triangles;
     switch (mode) {
@@ -39,11 +44,13 @@ std::array<float, 3> unitNormal(double x, double y, double z) {
     return {float(x / length), float(y / length), float(z / length)};
 }
 
-size_t MeshSink::VertexHash::operator()(const Vertex& v) const {
+size_t VertexIndex::Hash::operator()(const MeshVertex& v) const {
     size_t hash = 1469598103934665603ull;
     for (float f : v) {
+        // -0 and +0 are the same key, so they must hash alike.
+        const float canonical = f + 0.0f;
         std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
+        std::memcpy(&bits, &canonical, sizeof bits);
         hash = (hash ^ bits) * 1099511628211ull;
     }
     return hash;
@@ -54,37 +61,32 @@ void MeshSink::begin(GLenum mode) {
     primitive_.clear();
 }
 
+// Rounded to float first, as OpenGL stores a vertex, so that the float cap and the double
+// stem meet at the same scaled bits.
 void MeshSink::vertex(double x, double y, double z) {
-    primitive_.push_back({float(x * scale_), float(y * scale_), float(z * scale_), normal_[0],
-                          normal_[1], normal_[2]});
+    const auto scaled = [this](double c) { return float(double(float(c)) * scale_); };
+    primitive_.push_back({scaled(x), scaled(y), scaled(z), normal_[0], normal_[1], normal_[2]});
 }
 
-namespace {
-
-bool hasZeroArea(const std::array<float, 6>& a, const std::array<float, 6>& b,
-                 const std::array<float, 6>& c) {
+bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
     const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
     const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
     return u[1] * v[2] - u[2] * v[1] == 0.0 && u[2] * v[0] - u[0] * v[2] == 0.0 &&
            u[0] * v[1] - u[1] * v[0] == 0.0;
 }
 
-}  // namespace
-
 void MeshSink::end() {
     for (const auto& t : primitiveTriangles(mode_, int(primitive_.size()))) {
-        const Vertex& a = primitive_[t[0]];
-        const Vertex& b = primitive_[t[1]];
-        const Vertex& c = primitive_[t[2]];
+        const MeshVertex& a = primitive_[t[0]];
+        const MeshVertex& b = primitive_[t[1]];
+        const MeshVertex& c = primitive_[t[2]];
         if (hasZeroArea(a, b, c)) continue;
-        part_.indices.push_back(indexOf(a));
-        part_.indices.push_back(indexOf(b));
-        part_.indices.push_back(indexOf(c));
+        for (const MeshVertex* v : {&a, &b, &c}) part_.indices.push_back(index_.indexOf(*v));
     }
     primitive_.clear();
 }
 
-std::uint32_t MeshSink::indexOf(const Vertex& v) {
+std::uint32_t VertexIndex::indexOf(const MeshVertex& v) {
     const auto [found, added] = indexByVertex_.try_emplace(v, std::uint32_t(part_.vertexCount()));
     if (added) {
         part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);

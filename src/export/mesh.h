@@ -24,6 +24,9 @@ struct MeshPart {
     size_t triangleCount() const { return indices.size() / 3; }
 };
 
+// A colour channel as files store it, linear, from the sRGB value that the viewer shows.
+float linearFromSrgb(float value);
+
 // The triangles OpenGL assembles from `count` vertices of one primitive, as vertex
 // numbers in the primitive, each triangle in the primitive's own winding.
 std::vector<std::array<int, 3>> primitiveTriangles(GLenum mode, int count);
@@ -31,12 +34,32 @@ std::vector<std::array<int, 3>> primitiveTriangles(GLenum mode, int count);
 // Unit length in double precision, rounded once; (0, 1, 0) for a zero vector.
 std::array<float, 3> unitNormal(double x, double y, double z);
 
+using MeshVertex = std::array<float, 6>;  // position, then normal
+
+// True when the triangle's corners span no area, computed in double from the floats.
+bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
+
+// Adds vertices to a part, each distinct (position, normal) once, and gives their index.
+class VertexIndex {
+public:
+    explicit VertexIndex(MeshPart& part) : part_(part) {}
+    std::uint32_t indexOf(const MeshVertex& v);
+
+private:
+    struct Hash {
+        size_t operator()(const MeshVertex& v) const;
+    };
+    MeshPart& part_;
+    std::unordered_map<MeshVertex, std::uint32_t, Hash> indexByVertex_;
+};
+
 // Receives begin, normal, vertex and end like OpenGL and adds the primitive's triangles
-// to a part: every vertex takes the normal given last, positions are scaled and rounded
-// to float once, and triangles of zero area are dropped.
+// to a part: every vertex takes the normal given last, positions are rounded to float as
+// OpenGL stores them, then scaled and rounded once more, and triangles of zero area are
+// dropped.
 class MeshSink {
 public:
-    MeshSink(MeshPart& part, double scale) : part_(part), scale_(scale) {}
+    MeshSink(MeshPart& part, double scale) : part_(part), index_(part), scale_(scale) {}
 
     void begin(GLenum mode);
     void normal(const float n[3]) { normal(n[0], n[1], n[2]); }
@@ -46,19 +69,12 @@ public:
     void end();
 
 private:
-    using Vertex = std::array<float, 6>;  // position, then normal
-    struct VertexHash {
-        size_t operator()(const Vertex& v) const;
-    };
-
-    std::uint32_t indexOf(const Vertex& v);
-
     MeshPart& part_;
+    VertexIndex index_;
     double scale_;
     GLenum mode_ = GL_TRIANGLES;
     std::array<float, 3> normal_ = {0, 1, 0};
-    std::vector<Vertex> primitive_;
-    std::unordered_map<Vertex, std::uint32_t, VertexHash> indexByVertex_;
+    std::vector<MeshVertex> primitive_;
 };
 
 }  // namespace zelkrin

@@ -1,6 +1,9 @@
 #include "export/obj_export.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 namespace zelkrin {
 
@@ -18,19 +21,46 @@ std::string header(const ToadstoolMesh& mesh, const std::string& generator) {
            std::to_string(mesh.generation) + "\n";
 }
 
-// Vertex i of a part is "v" and "vn" number first + i: positions and normals pair up.
-void appendPart(std::string& obj, const MeshPart& part, size_t first) {
-    obj += "o " + part.name + "\nusemtl " + part.name + "\n";
-    for (size_t i = 0; i < part.vertexCount(); ++i) obj += floats("v", &part.positions[3 * i]);
-    for (size_t i = 0; i < part.vertexCount(); ++i) obj += floats("vn", &part.normals[3 * i]);
-    for (size_t t = 0; t < part.triangleCount(); ++t) {
-        obj += "f";
-        for (int k = 0; k < 3; ++k) {
-            const std::string n = std::to_string(first + part.indices[3 * t + k]);
-            obj += " " + n + "//" + n;
-        }
-        obj += "\n";
+// Numbers each distinct triple once, from 1, as OBJ's v and vn lines count, and writes
+// the line of each new one.
+class TripleNumbers {
+public:
+    explicit TripleNumbers(const char* tag) : tag_(tag) {}
+
+    size_t numberOf(const float* v, std::string& lines) {
+        std::array<std::uint32_t, 3> key;
+        std::memcpy(key.data(), v, sizeof key);
+        const auto [found, added] = numbers_.try_emplace(key, numbers_.size() + 1);
+        if (added) lines += floats(tag_, v);
+        return found->second;
     }
+
+private:
+    struct Hash {
+        size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+            return (size_t(k[0]) * 73856093u) ^ (size_t(k[1]) * 19349663u) ^ k[2];
+        }
+    };
+    const char* tag_;
+    std::unordered_map<std::array<std::uint32_t, 3>, size_t, Hash> numbers_;
+};
+
+// A part's new positions and normals, then its faces, which may name those of earlier
+// parts: where two parts meet they share the positions, so importers see one surface.
+void appendPart(std::string& obj, const MeshPart& part, TripleNumbers& positions,
+                TripleNumbers& normals) {
+    std::string vertices, faces;
+    for (size_t t = 0; t < part.triangleCount(); ++t) {
+        faces += "f";
+        for (int k = 0; k < 3; ++k) {
+            const size_t i = part.indices[3 * t + k];
+            const size_t v = positions.numberOf(&part.positions[3 * i], vertices);
+            const size_t vn = normals.numberOf(&part.normals[3 * i], vertices);
+            faces += " " + std::to_string(v) + "//" + std::to_string(vn);
+        }
+        faces += "\n";
+    }
+    obj += "o " + part.name + "\n" + vertices + "usemtl " + part.name + "\n" + faces;
 }
 
 }  // namespace
@@ -38,20 +68,23 @@ void appendPart(std::string& obj, const MeshPart& part, size_t first) {
 std::string objFile(const ToadstoolMesh& mesh, const std::string& mtlName,
                     const std::string& generator) {
     std::string obj = header(mesh, generator) +
-                      "# Units as in the viewer: y up, about 10 units tall, at --scale.\n" +
+                      "# Y up, about 10 units tall at --scale 1; front view from +Z.\n" +
                       "mtllib " + mtlName + "\n";
-    size_t first = 1;
+    TripleNumbers positions("v"), normals("vn");
     for (const MeshPart* part : {&mesh.cap, &mesh.spots, &mesh.stem}) {
-        appendPart(obj, *part, first);
-        first += part->vertexCount();
+        appendPart(obj, *part, positions, normals);
     }
     return obj;
 }
 
 std::string mtlFile(const ToadstoolMesh& mesh, const std::string& generator) {
-    std::string mtl = header(mesh, generator);
+    std::string mtl = header(mesh, generator) +
+                      "# Kd is linear, as glTF's base colour and Blender's and assimp's readers "
+                      "take it.\n";
     for (const MeshPart* part : {&mesh.cap, &mesh.spots, &mesh.stem}) {
-        mtl += "\nnewmtl " + part->name + "\n" + "Ka 0 0 0\n" + floats("Kd", part->color) +
+        const float linear[3] = {linearFromSrgb(part->color[0]), linearFromSrgb(part->color[1]),
+                                 linearFromSrgb(part->color[2])};
+        mtl += "\nnewmtl " + part->name + "\n" + "Ka 0 0 0\n" + floats("Kd", linear) +
                "Ks 0 0 0\nd 1\nillum 1\n";
     }
     return mtl;

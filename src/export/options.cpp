@@ -1,5 +1,7 @@
 #include "export/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,13 +13,30 @@ namespace zelkrin {
 
 namespace {
 
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Spaces around a number, as a shell quote leaves them, are not part of it.
+std::string trimmed(const std::string& text) {
+    const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // A whole decimal number in [low, high], or nothing.
 std::optional<long long> wholeNumber(const std::string& text, long long low, long long high) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    for (char c : text) {
+    const std::string digits = trimmed(text);
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    for (char c : digits) {
         if (c < '0' || c > '9') return std::nullopt;
     }
-    const long long value = std::stoll(text);
+    const long long value = std::stoll(digits);
     if (value < low || value > high) return std::nullopt;
     return value;
 }
@@ -45,7 +64,7 @@ int parseGeneration(const std::string& text) {
 }
 
 void parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
+    const size_t x = lowerCase(text).find('x');
     const auto w =
         x == std::string::npos ? std::nullopt : wholeNumber(text.substr(0, x), 1, sizeLimit);
     const auto h =
@@ -68,12 +87,13 @@ int parseCount(const std::string& text) {
 }
 
 double parseScale(const std::string& text) {
+    const std::string number = trimmed(text);
     char* end = nullptr;
     errno = 0;
-    const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0.0 ||
-        value > 1e30) {
-        throw UsageError("--scale must be a positive number, not " + quoted(text));
+    const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
+    // Past these the positions lose the toadstool's detail to float's range and rounding.
+    if (number.empty() || *end != '\0' || errno != 0 || !(value >= scaleMin && value <= scaleMax)) {
+        throw UsageError("--scale must be a number from 0.000001 to 1000000, not " + quoted(text));
     }
     return value;
 }
@@ -82,18 +102,37 @@ Format formatOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     const std::string extension =
-        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? ""
-                                                                                : path.substr(dot);
+        dot == std::string::npos || (slash != std::string::npos && dot < slash)
+            ? ""
+            : lowerCase(path.substr(dot));
     if (extension == ".glb") return Format::glb;
     if (extension == ".gltf") return Format::gltf;
     if (extension == ".obj") return Format::obj;
     if (extension == ".png") return Format::png;
-    throw UsageError("unknown output format " + quoted(extension.empty() ? path : extension) +
-                     " of " + quoted(path) + ": the known ones are .glb, .gltf, .obj and .png");
+    throw UsageError("unknown output format " +
+                     quoted(extension.empty() ? path : path.substr(dot)) + " of " + quoted(path) +
+                     ": the known ones are .glb, .gltf, .obj and .png");
+}
+
+std::string mtlPathFor(const std::string& objPath) {
+    return objPath.substr(0, objPath.size() - 4) + ".mtl";
+}
+
+void checkObjName(const std::string& objPath) {
+    const std::string mtl = mtlPathFor(objPath);
+    const std::string name = mtl.substr(mtl.rfind('/') + 1);
+    if (std::any_of(name.begin(), name.end(), isSpace)) {
+        throw UsageError("an .obj name may hold no space: its material file " + quoted(name) +
+                         " would be named on an mtllib line, which Blender, assimp and "
+                         "tinyobjloader split at spaces");
+    }
 }
 
 void checkCombination(const Options& options) {
     if (options.outputs.empty()) throw UsageError("no output file given (for example cap.glb)");
+    for (const Output& output : options.outputs) {
+        if (output.format == Format::obj) checkObjName(output.path);
+    }
     if (options.count == 1) return;
     for (const Output& output : options.outputs) {
         if (output.format != Format::png) {

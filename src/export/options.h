@@ -1,4 +1,4 @@
-// The exporter's command line.
+// The exporter's command line: its values, their defaults and limits, and their parsing.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
+    bool quiet = false;  // no line for each file written
     std::vector<Output> outputs;
 };
 
@@ -33,8 +34,11 @@ struct UsageError : std::invalid_argument {
 
 constexpr int sizeLimit = 16384;
 constexpr int countLimit = 1024;
+constexpr double scaleMin = 1e-6;
+constexpr double scaleMax = 1e6;
 
-// Each throws UsageError naming the option and the value.
+// Each throws UsageError naming the option and the value. Spaces around a number are
+// ignored; the x of a size and the extension of a file name may be upper case.
 std::uint32_t parseSeed(const std::string& text);
 int parseGeneration(const std::string& text);
 void parseSize(const std::string& text, int& width, int& height);
@@ -42,8 +46,11 @@ int parseCount(const std::string& text);
 double parseScale(const std::string& text);
 Format formatOf(const std::string& path);
 
-// Checks what no single option can: at least one output, --count only with pictures, and
-// a contact sheet that fits the size limit.
+// The material file beside an .obj: the same name with .mtl.
+std::string mtlPathFor(const std::string& objPath);
+
+// Checks what no single option can: at least one output, --count only with pictures, a
+// contact sheet that fits the size limit, and .obj names whose .mtl an mtllib line can name.
 void checkCombination(const Options& options);
 
 }  // namespace zelkrin

@@ -16,6 +16,12 @@ struct Image {
 // Copies `cell` into `sheet` with its top-left corner at (left, top).
 void placeImage(Image& sheet, const Image& cell, int left, int top);
 
-std::string pngFile(const Image& image);
+// A tEXt chunk: a keyword such as "Title" or "Software", and its Latin-1 text.
+struct PngText {
+    std::string keyword;
+    std::string text;
+};
+
+std::string pngFile(const Image& image, const std::vector<PngText>& texts = {});
 
 }  // namespace zelkrin

@@ -10,7 +10,7 @@ float zoom = 0.0f;
 
 void resetView() {
     rotationMatrix = identityMatrix;
-    zoom = 3.0f;
+    zoom = startZoom;
     object1Visible = 1;
     object2Visible = 1;
 }

@@ -11,6 +11,7 @@ struct Matrix4 {
 
 constexpr Matrix4 identityMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
+constexpr float startZoom = 3.0f;
 constexpr float zoomMin = 0.1f;
 constexpr float zoomMax = 20.0f;
 
