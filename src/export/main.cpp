@@ -155,8 +155,8 @@ std::vector<PngText> pictureTexts(const Options& o) {
     texts.push_back({"Title", "Toadstools of " + std::to_string(o.count) + " seeds from " +
                                   std::to_string(o.seed)});
     texts.push_back(
-        {"Description", std::to_string(o.count) + " seeds from " + std::to_string(o.seed) +
-                            " to " + std::to_string(cellSeed(o, o.count - 1)) + ", generation " +
+        {"Description", std::to_string(o.count) + " seeds from " + std::to_string(o.seed) + " to " +
+                            std::to_string(cellSeed(o, o.count - 1)) + ", generation " +
                             std::to_string(o.generation) + ", " + std::to_string(layout.columns) +
                             " x " + std::to_string(layout.rows) + " cells of " +
                             sizeText(o.width, o.height) + ", row by row"});

@@ -4,12 +4,15 @@ against the reference tools of each format, and its answers to bad input."""
 import json
 import os
 import re
+import shutil
+import stat
+import struct
 import subprocess
 import tempfile
 import unittest
 
 import harness
-from harness import SEED, parse_ppm
+from harness import SEED, is_grey, parse_ppm
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 VALIDATOR = os.environ.get("ZELKRIN_GLTF_VALIDATOR", "")
@@ -75,6 +78,20 @@ class PictureTest(ExporterTest, harness.ViewerTest):
         self.assert_same_picture(read_png(self.path("second.png")), window)
 
 
+def png_texts(path):
+    """The tEXt chunks of a PNG file, keyword to text."""
+    with open(path, "rb") as f:
+        data = f.read()
+    texts, pos = {}, 8
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"tEXt":
+            keyword, _, text = data[pos + 8:pos + 8 + length].partition(b"\0")
+            texts[keyword.decode("latin-1")] = text.decode("latin-1")
+        pos += 12 + length
+    return texts
+
+
 class ContactSheetTest(ExporterTest):
     def test_sheet_holds_consecutive_seeds_row_by_row(self):
         out = self.exported("--seed", "4294967294", "--count", "3", "--size", "64x48",
@@ -86,9 +103,45 @@ class ContactSheetTest(ExporterTest):
         self.exported("--seed", "0", "--size", "64x48", self.path("zero.png"))
         zero = read_png(self.path("zero.png"))
         self.assertTrue(zero.bounds(), "a toadstool in the cell")
+        # Cells this small have no room for a label: the cell is the picture itself.
         for x, y, p in zero.points():
             self.assertEqual(sheet.at(x, 48 + y), p)
         self.assertIsNone(crop(sheet, 64, 48, 64, 48).bounds(), "the unused cell is black")
+
+    def test_each_cell_shows_its_seed_in_white_below_the_toadstool(self):
+        seeds = [4294967294, 4294967295, 0]
+        self.exported("--seed", str(seeds[0]), "--count", "3", "--size", "128x128",
+                      self.path("sheet.png"))
+        sheet = read_png(self.path("sheet.png"))
+        band = 16  # under the lowest point a toadstool can reach in the start view
+        labels = []
+        for i, seed in enumerate(seeds):
+            with self.subTest(seed=seed):
+                self.exported("--seed", str(seed), "--size", "128x128", self.path("cell.png"))
+                alone = read_png(self.path("cell.png"))
+                cell = crop(sheet, 128 * (i % 2), 128 * (i // 2), 128, 128)
+                self.assertIsNone(crop(alone, 0, 128 - band, 128, band).bounds(),
+                                  "the toadstool leaves the label's band black")
+                changed = [(x, y) for x, y, p in cell.points() if p != alone.at(x, y)]
+                self.assertTrue(all(y >= 128 - band for _, y in changed), "the label covers "
+                                "nothing but the band")
+                label = crop(cell, 0, 128 - band, 128, band)
+                white = [(x, y) for x, y, p in label.lit() if min(p) >= 200 and is_grey(p)]
+                self.assertGreater(len(white), 5, "white text in the label's box")
+                xs = [x for x, _ in white]
+                self.assertLess(abs((min(xs) + max(xs)) / 2 - 64), 6, "centred")
+                labels.append(label)
+        self.assertNotEqual(labels[0], labels[2], "each label shows its own seed")
+
+    def test_pictures_say_which_toadstool_they_show(self):
+        self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))
+        self.exported("--seed", "100", "--count", "5", "--size", "32x32", self.path("sheet.png"))
+        self.assertEqual(png_texts(self.path("one.png")), {
+            "Software": "zelkrin-export 1.0.0", "Title": "Toadstool, seed 7, generation 3"})
+        self.assertEqual(png_texts(self.path("sheet.png")), {
+            "Software": "zelkrin-export 1.0.0", "Title": "Toadstools of 5 seeds from 100",
+            "Description": "5 seeds from 100 to 104, generation 1, 3 x 2 cells of 32x32, "
+                           "row by row"})
 
 
 def crop(image, left, top, width, height):
@@ -124,9 +177,25 @@ class ModelFileTest(ExporterTest):
                                    f"{self.triangles} triangles")
         self.assertEqual(lines[3], f"wrote {self.path('t.mtl')}: materials cap, spots, stem")
         self.assertEqual(self.gltf["asset"]["extras"], {"seed": SEED, "generation": 4})
+        (root,) = self.gltf["scenes"][0]["nodes"]
+        self.assertEqual(self.gltf["nodes"][root]["name"], "toadstool")
+        self.assertEqual(self.gltf["nodes"][root]["extras"], {"seed": SEED, "generation": 4})
         self.assertEqual(sum(self.part_triangles().values()), self.triangles)
         with open(self.path("t.obj")) as f:
             self.assertIn(f"seed {SEED}, generation 4", f.readline())
+
+    def test_the_largest_seed_is_a_json_integer_in_both_glTF_files(self):
+        self.exported("--seed", "4294967295", self.path("big.gltf"), self.path("big.glb"))
+        with open(self.path("big.gltf")) as f:
+            gltf = json.load(f)
+        with open(self.path("big.glb"), "rb") as f:
+            glb = f.read()
+        length, kind = struct.unpack("<I4s", glb[12:20])
+        self.assertEqual(kind, b"JSON")
+        for doc in [gltf, json.loads(glb[20:20 + length])]:
+            for extras in [doc["asset"]["extras"], doc["nodes"][0]["extras"]]:
+                self.assertIs(type(extras["seed"]), int)
+                self.assertEqual(extras["seed"], 4294967295)
 
     def test_khronos_validator_reports_no_error_and_no_warning(self):
         if not VALIDATOR:
@@ -166,6 +235,8 @@ class BadInputTest(ExporterTest):
 
     def test_each_is_one_line_a_status_and_no_file(self):
         os.mkdir(self.path("adir"))
+        with open(self.path("afile"), "w") as f:
+            f.write("x")
         cases = [
             (["--seed", "abc", "a.glb"], 2, "--seed must be a whole number from 0 to 4294967295, not 'abc'"),
             (["--seed", "4294967296", "a.glb"], 2, "not '4294967296'"),
@@ -177,7 +248,16 @@ class BadInputTest(ExporterTest):
             ([], 2, "no output file given"),
             (["--count", "4", "a.png", "a.obj"], 2, "only a .png can hold, not 'a.obj'"),
             (["--bogus", "a.glb"], 2, "--bogus"),
-            (["missing/a.glb"], 1, "directory does not exist: missing"),
+            (["missing/a.glb"], 1, "cannot write missing/a.glb: No such file or directory"),
+            (["afile/a.glb"], 1, "cannot write afile/a.glb: Not a directory"),
+            (["d/" * 2100 + "a.glb"], 1, "File name too long"),
+            (["--seed", "", "a.glb"], 2, "--seed must be a whole number from 0 to 4294967295, not ''"),
+            (["--seed", "1", "--seed", "2", "a.glb"], 2, "--seed is given more than once"),
+            (["--size", "64x48", "--size", "64x48", "a.png"], 2, "--size is given more than once"),
+            (["--scale", "1e-300", "a.glb"], 2,
+             "--scale must be a number from 0.000001 to 1000000, not '1e-300'"),
+            (["--scale", "1e300", "a.glb"], 2, "not '1e300'"),
+            (["my cap.obj"], 2, "an .obj name may hold no space: its material file 'my cap.mtl'"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
         for args, status, message in cases:
@@ -185,15 +265,8 @@ class BadInputTest(ExporterTest):
                 self.assert_refused(args, status, message)
         os.mkdir(self.path("b.glb"))
         self.assert_refused(["b.glb"], 1, "output is a directory: b.glb")
-        self.assertEqual(sorted(os.listdir(self.dir.name)), ["adir", "b.glb"], "nothing written")
-
-    def test_an_unwritable_directory_fails_before_anything_is_written(self):
-        if os.geteuid() == 0:
-            self.skipTest("skipped: root may write into any directory, so none is unwritable")
-        os.mkdir(self.path("locked"), 0o500)
-        self.assert_refused(["ok.glb", "locked/a.glb"], 1, "cannot write into directory locked")
-        self.assertEqual(os.listdir(self.path("locked")), [])
-        self.assertFalse(os.path.exists(self.path("ok.glb")))
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["adir", "afile", "b.glb"],
+                         "nothing written")
 
     def test_a_full_disk_leaves_no_partial_file(self):
         disk = self.path("disk")
@@ -214,14 +287,23 @@ class BadInputTest(ExporterTest):
         env.pop("DISPLAY", None)
         result = export("--seed", "3", self.path("m.glb"), env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assert_refused(["--seed", "3", "p.png"], 1, "cannot render a PNG without a display: ",
-                            env=env)
-        self.assertFalse(os.path.exists(self.path("p.png")))
+        os.remove(self.path("m.glb"))
+        # All or nothing, whichever output comes first.
+        for outputs in [["p.png"], ["p.png", "m.glb"], ["m.glb", "p.png"], ["m.obj", "p.png"]]:
+            with self.subTest(outputs=outputs):
+                self.assert_refused(["--seed", "3", *outputs], 1,
+                                    "cannot render a PNG without a display: ", env=env)
+                self.assertEqual(os.listdir(self.dir.name), [])
 
     def test_help_and_version(self):
         out = self.exported("--help")
-        for option in ["--seed", "--generation", "--size", "--count", "--scale", "OUTPUT"]:
-            self.assertIn(option, out)
+        for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
+                       "-q,--quiet", "OUTPUT FILE"]:
+            self.assertRegex(out, rf"(?m)^  {re.escape(option)}\b")
+        for default in ["the current second", "1", "640x480", "1", "1"]:
+            self.assertIn(f"(default: {default})", out)
+        self.assertEqual(out.count("(default:"), 5, "each default once")
+        self.assertNotIn("TEXT", out)
         self.assertEqual(self.exported("--version"), "zelkrin-export 1.0.0\n")
 
     def test_without_a_seed_the_current_second_is_the_seed(self):
@@ -230,6 +312,142 @@ class BadInputTest(ExporterTest):
         result = export(self.path("now.obj"), env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(f": seed {SEED}, generation 1,", result.stdout)
+
+
+class CommandLineTest(ExporterTest):
+    def test_what_users_type_is_accepted(self):
+        out = self.exported("--seed", " 5", "--size", "64X48", "--scale", "2 ", self.path("A.PNG"),
+                            self.path("B.GLB"))
+        self.assertIn("A.PNG: seed 5, generation 1, 64x48 pixels", out)
+        self.assertIn("B.GLB: seed 5, generation 1,", out)
+
+    def test_quiet_prints_nothing_and_still_writes(self):
+        self.assertEqual(self.exported("-q", "--seed", "5", self.path("a.glb")), "")
+        self.assertEqual(self.exported("--quiet", "--seed", "5", self.path("b.obj")), "")
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["a.glb", "b.mtl", "b.obj"])
+
+    def test_a_full_or_closed_standard_output_is_a_failure(self):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([EXPORTER, "--seed", "5", self.path("a.glb")], stdout=full,
+                                    stderr=subprocess.PIPE, text=True, timeout=120)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("cannot write to standard output: No space left on device", result.stderr)
+        closed = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', EXPORTER, "--seed", "5",
+                                 self.path("b.glb")], capture_output=True, text=True, timeout=120)
+        self.assertEqual(closed.returncode, 1)
+        self.assertIn("cannot write to standard output: Bad file descriptor", closed.stderr)
+        with open("/dev/full", "w") as full:
+            quiet = subprocess.run([EXPORTER, "-q", "--seed", "5", self.path("c.glb")],
+                                   stdout=full, timeout=120)
+        self.assertEqual(quiet.returncode, 0, "nothing to print, nothing lost")
+
+    def test_outputs_naming_one_file_write_it_once(self):
+        os.symlink("a.glb", self.path("link.glb"))
+        out = self.exported("--seed", "5", self.path("a.glb"), os.path.join(self.dir.name, ".",
+                            "a.glb"), self.path("link.glb"))
+        self.assertEqual(len(out.splitlines()), 1, out)
+        self.assertTrue(os.path.islink(self.path("link.glb")))
+
+
+NOBODY = 65534
+
+
+class OutputFileTest(ExporterTest):
+    """The files as a careful Unix tool writes them: modes, links, long names, rights."""
+
+    def run_as_nobody(self, *args):
+        """The exporter as an ordinary user; root may write anywhere."""
+        if os.geteuid() != 0:
+            return export(*args, cwd=self.dir.name)
+        if not shutil.which("setpriv"):
+            self.skipTest("skipped: setpriv is missing, so the test cannot drop root")
+        command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                   EXPORTER, *args]
+        result = subprocess.run(command, capture_output=True, text=True, cwd=self.dir.name,
+                                timeout=120)
+        if "Permission denied" in result.stderr and "exec" in result.stderr:
+            self.skipTest(f"skipped: an ordinary user cannot run {EXPORTER} ({result.stderr})")
+        return result
+
+    def mode(self, name):
+        return stat.S_IMODE(os.stat(self.path(name)).st_mode)
+
+    def test_modes(self):
+        with self.subTest("a new file under umask 077 is private"):
+            result = subprocess.run([EXPORTER, "-q", "--seed", "5", self.path("new.glb")],
+                                    preexec_fn=lambda: os.umask(0o077), timeout=120)
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(self.mode("new.glb"), 0o600)
+        with self.subTest("a new file under umask 022"):
+            self.exported("--seed", "5", self.path("open.glb"))
+            self.assertEqual(self.mode("open.glb"), 0o644)
+        with self.subTest("an existing 0600 file stays 0600"):
+            with open(self.path("kept.obj"), "w") as f:
+                f.write("old")
+            os.chmod(self.path("kept.obj"), 0o600)
+            self.exported("--seed", "5", self.path("kept.obj"))
+            self.assertEqual(self.mode("kept.obj"), 0o600)
+            with open(self.path("kept.obj")) as f:
+                self.assertIn("seed 5", f.readline())
+
+    def test_symbolic_links(self):
+        os.mkdir(self.path("real"))
+        with open(self.path("real/t.glb"), "w") as f:
+            f.write("old")
+        os.symlink("real/t.glb", self.path("link.glb"))
+        with self.subTest("a link to a file: the file is written, the link kept"):
+            self.exported("--seed", "5", self.path("link.glb"))
+            self.assertEqual(os.readlink(self.path("link.glb")), "real/t.glb")
+            with open(self.path("real/t.glb"), "rb") as f:
+                self.assertEqual(f.read(4), b"glTF")
+            self.assertEqual(sorted(os.listdir(self.path("real"))), ["t.glb"])
+        with self.subTest("a dangling link: the file it names is made"):
+            os.symlink("real/new.glb", self.path("dangling.glb"))
+            self.exported("--seed", "5", self.path("dangling.glb"))
+            self.assertTrue(os.path.isfile(self.path("real/new.glb")))
+            self.assertTrue(os.path.islink(self.path("dangling.glb")))
+        with self.subTest("a link to a directory is refused"):
+            os.symlink("real", self.path("dir.glb"))
+            result = export("--seed", "5", self.path("dir.glb"))
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("output is a directory: " + self.path("dir.glb"), result.stderr)
+
+    def test_the_longest_name_leaves_no_temporary(self):
+        name = "t" * 251 + ".obj"  # 255 bytes, the most a name may have here
+        os.mkdir(self.path("long"))
+        result = export("--seed", "5", os.path.join(self.path("long"), name))
+        if "mtl" in result.stderr:
+            self.fail(result.stderr)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.path("long"))), sorted([name, "t" * 251 + ".mtl"]))
+
+    def test_what_an_ordinary_user_may_not_write_is_refused_and_left_alone(self):
+        os.chmod(self.dir.name, 0o777)
+        os.mkdir(self.path("readonly"), 0o555)
+        os.mkdir(self.path("closed"), 0o000)
+        with self.subTest("a read-only directory, before anything is written"):
+            result = self.run_as_nobody("ok.glb", "readonly/a.glb")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("cannot write into directory readonly: Permission denied",
+                          result.stderr)
+            self.assertEqual(os.listdir(self.path("readonly")), [])
+            self.assertFalse(os.path.exists(self.path("ok.glb")))
+        with self.subTest("a directory that cannot be searched"):
+            result = self.run_as_nobody("closed/sub/a.glb")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("cannot write closed/sub/a.glb: Permission denied", result.stderr)
+        if os.geteuid() != 0:
+            return
+        with self.subTest("another user's read-only file in a writable directory"):
+            with open(self.path("theirs.glb"), "w") as f:
+                f.write("theirs")
+            os.chmod(self.path("theirs.glb"), 0o444)
+            result = self.run_as_nobody("theirs.glb")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("cannot write theirs.glb: Permission denied", result.stderr)
+            with open(self.path("theirs.glb")) as f:
+                self.assertEqual(f.read(), "theirs")
+            self.assertEqual(os.stat(self.path("theirs.glb")).st_uid, 0)
 
 
 if __name__ == "__main__":

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
+#include "export/file_mesh.h"
 #include "export/gltf_export.h"
 #include "export/obj_export.h"
 #include "export/toadstool_mesh.h"
+#include "model/sweep.h"
 
 namespace {
 
@@ -104,70 +109,82 @@ TEST(LinearFromSrgb, FollowsTheTransferFunction) {
     EXPECT_NEAR(linearFromSrgb(0.5f), 0.21404, 1e-5);
 }
 
-// The parts as an OBJ reader sees them: "o" starts a part, v and vn number globally.
-struct ObjPart {
-    std::string material;
-    std::vector<float> positions, normals;
-    std::vector<std::uint32_t> indices;
+// The file as an OBJ reader sees it: v and vn number globally, "o" starts a part, and each
+// face corner names a position and a normal.
+struct ObjFile {
+    std::string mtllib;
+    std::vector<std::array<float, 3>> positions, normals;
+    std::map<std::string, std::string> materialOf;
+    std::map<std::string, std::vector<std::array<size_t, 2>>> cornersOf;  // (v, vn), from 1
 };
 
-std::map<std::string, ObjPart> readObj(const std::string& text, std::string& mtllib) {
-    std::map<std::string, ObjPart> parts;
-    size_t seen = 0;  // v lines so far, in every part
-    ObjPart* current = nullptr;
-    size_t firstOfPart = 1;
+ObjFile readObj(const std::string& text) {
+    ObjFile obj;
+    std::string part;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string tag;
         fields >> tag;
-        if (tag == "mtllib") fields >> mtllib;
-        if (tag == "o") {
-            std::string name;
-            fields >> name;
-            current = &parts[name];
-            firstOfPart = seen + 1;
-        }
-        if (tag == "usemtl") fields >> current->material;
+        if (tag == "mtllib") fields >> obj.mtllib;
+        if (tag == "o") fields >> part;
+        if (tag == "usemtl") fields >> obj.materialOf[part];
         if (tag == "v" || tag == "vn") {
-            std::string x, y, z;
-            fields >> x >> y >> z;
-            if (tag == "v") ++seen;
-            for (const std::string* s : {&x, &y, &z}) {
-                (tag == "v" ? current->positions : current->normals)
-                    .push_back(std::strtof(s->c_str(), nullptr));
+            std::array<float, 3> v;
+            for (float& c : v) {
+                std::string number;
+                fields >> number;
+                c = std::strtof(number.c_str(), nullptr);
             }
+            (tag == "v" ? obj.positions : obj.normals).push_back(v);
         }
         if (tag == "f") {
             for (int k = 0; k < 3; ++k) {
                 std::string corner;
                 fields >> corner;
                 const size_t slashes = corner.find("//");
-                EXPECT_EQ(corner.substr(0, slashes), corner.substr(slashes + 2));
-                current->indices.push_back(std::uint32_t(std::stoul(corner) - firstOfPart));
+                obj.cornersOf[part].push_back({std::stoul(corner.substr(0, slashes)),
+                                               std::stoul(corner.substr(slashes + 2))});
             }
         }
     }
-    return parts;
+    return obj;
+}
+
+std::vector<std::array<float, 6>> partCorners(const MeshPart& part) {
+    std::vector<std::array<float, 6>> corners;
+    for (std::uint32_t i : part.indices) {
+        const float* p = &part.positions[3 * i];
+        const float* n = &part.normals[3 * i];
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+    }
+    return corners;
+}
+
+std::vector<std::array<float, 6>> objCorners(const ObjFile& obj, const std::string& part) {
+    std::vector<std::array<float, 6>> corners;
+    for (const auto& [v, vn] : obj.cornersOf.at(part)) {
+        const auto& p = obj.positions.at(v - 1);
+        const auto& n = obj.normals.at(vn - 1);
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+    }
+    return corners;
 }
 
 TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
-    std::string mtllib;
-    const auto parts = readObj(objFile(*mesh, "third.mtl", generator), mtllib);
-    EXPECT_EQ(mtllib, "third.mtl");
-    ASSERT_EQ(parts.size(), 3u);
+    const ObjFile obj = readObj(objFile(*mesh, "third.mtl", generator));
+    EXPECT_EQ(obj.mtllib, "third.mtl");
+    ASSERT_EQ(obj.cornersOf.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(part(i).name);
-        const ObjPart& read = parts.at(part(i).name);
-        EXPECT_EQ(read.material, part(i).name);
-        EXPECT_EQ(read.positions, part(i).positions);
-        EXPECT_EQ(read.normals, part(i).normals);
-        EXPECT_EQ(read.indices, part(i).indices);
+        EXPECT_EQ(obj.materialOf.at(part(i).name), part(i).name);
+        EXPECT_EQ(objCorners(obj, part(i).name), partCorners(part(i)));
     }
-    const std::string obj = objFile(*mesh, "third.mtl", generator);
-    EXPECT_NE(obj.find("seed 1797933600, generation 3"), std::string::npos);
+    const std::string text = objFile(*mesh, "third.mtl", generator);
+    EXPECT_NE(text.find("seed 1797933600, generation 3"), std::string::npos);
 
+    // Kd is linear, as the glTF base colour is, so both files look alike in Blender.
     std::istringstream mtl(mtlFile(*mesh, generator));
     std::string line, name;
     std::map<std::string, std::vector<float>> kd;
@@ -179,10 +196,76 @@ TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
         float r, g, b;
         if (tag == "Kd" && fields >> r >> g >> b) kd[name] = {r, g, b};
     }
-    EXPECT_EQ(kd["cap"],
-              (std::vector<float>{mesh->cap.color[0], mesh->cap.color[1], mesh->cap.color[2]}));
+    const float* cap = mesh->cap.color;
+    EXPECT_EQ(kd["cap"], (std::vector<float>{linearFromSrgb(cap[0]), linearFromSrgb(cap[1]),
+                                             linearFromSrgb(cap[2])}));
     EXPECT_EQ(kd["spots"], (std::vector<float>{1, 1, 1}));
     EXPECT_EQ(kd["stem"], (std::vector<float>{1, 1, 1}));
+}
+
+// The file's positions, written once each, make one closed surface: every edge of every
+// face is met once the other way round by a face of the same or another part. So the cap
+// and its spots, and the cap and the stem, share the positions of the cut.
+TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
+    const struct {
+        std::uint32_t seed;
+        int generation;
+        double scale;
+    } cases[] = {{1797933600u, 1, 1.0}, {1u, 37, 0.37}, {4294967295u, 5, 1e-6}, {7u, 2, 1e6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + " generation " +
+                     std::to_string(c.generation) + " scale " + std::to_string(c.scale));
+        const ObjFile obj =
+            readObj(objFile(modelFileMesh(c.seed, c.generation, c.scale), "t.mtl", generator));
+        std::map<std::array<size_t, 2>, int> directedEdges;
+        std::map<std::string, std::set<size_t>> positionsOf;
+        for (const auto& [part, corners] : obj.cornersOf) {
+            for (size_t t = 0; t < corners.size(); t += 3) {
+                for (size_t k = 0; k < 3; ++k) {
+                    ++directedEdges[{corners[t + k][0], corners[t + (k + 1) % 3][0]}];
+                    positionsOf[part].insert(corners[t + k][0]);
+                }
+            }
+        }
+        size_t unmatched = 0;
+        for (const auto& [edge, count] : directedEdges) {
+            const auto reverse = directedEdges.find({edge[1], edge[0]});
+            if (count != 1 || reverse == directedEdges.end() || reverse->second != 1) ++unmatched;
+        }
+        EXPECT_EQ(unmatched, 0u);
+        const auto shared = [&](const std::string& a, const std::string& b) {
+            size_t n = 0;
+            for (size_t v : positionsOf[a]) n += positionsOf[b].count(v);
+            return n;
+        };
+        EXPECT_GT(shared("cap", "spots"), 0u);
+        EXPECT_GE(shared("cap", "stem"), size_t(sectorCount));
+    }
+}
+
+// Blender reads the extras of nodes, not of the asset; a seed past 2^31 stays an integer.
+// tinygltf loads both files, so the .glb's container holds after the JSON is rewritten.
+TEST(GltfFile, SeedAndGenerationAreIntegersInTheRootNodesExtras) {
+    ToadstoolMesh mesh = modelFileMesh(4294967295u, 2, 1.0);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "glb" : "gltf");
+        const std::string file = gltfFile(mesh, binary, generator);
+        EXPECT_TRUE(std::regex_search(file, std::regex("\"seed\": ?4294967295[,}\n]")));
+        tinygltf::Model model;
+        tinygltf::TinyGLTF loader;
+        std::string error, warning;
+        const bool loaded =
+            binary ? loader.LoadBinaryFromMemory(
+                         &model, &error, &warning,
+                         reinterpret_cast<const unsigned char*>(file.data()), unsigned(file.size()))
+                   : loader.LoadASCIIFromString(&model, &error, &warning, file.data(),
+                                                unsigned(file.size()), "");
+        ASSERT_TRUE(loaded) << error;
+        EXPECT_EQ(model.nodes[0].name, "toadstool");
+        // tinygltf reads integers into 32 signed bits, so the seed is read by the regex above.
+        EXPECT_EQ(model.nodes[0].extras.Get("generation").GetNumberAsInt(), 2);
+        EXPECT_EQ(model.asset.extras.Get("generation").GetNumberAsInt(), 2);
+    }
 }
 
 }  // namespace

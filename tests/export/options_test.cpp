@@ -25,6 +25,22 @@ TEST(Options, GoodValuesParse) {
     EXPECT_EQ(formatOf("shot.png"), Format::png);
 }
 
+// What users type: spaces around any number, an upper-case X or extension.
+TEST(Options, SpacesAroundNumbersAndUpperCaseAreAccepted) {
+    EXPECT_EQ(parseSeed(" 5"), 5u);
+    EXPECT_EQ(parseGeneration("7 "), 7);
+    EXPECT_EQ(parseCount("\t3"), 3);
+    EXPECT_EQ(parseScale(" 2 "), 2.0);
+    int w = 0, h = 0;
+    parseSize(" 640X480 ", w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(formatOf("A.PNG"), Format::png);
+    EXPECT_EQ(formatOf("dir/Cap.Glb"), Format::glb);
+    EXPECT_EQ(parseScale("1e-6"), scaleMin);
+    EXPECT_EQ(parseScale("1e6"), scaleMax);
+}
+
 // Every bad value is refused with a message that names the option and repeats the value.
 TEST(Options, BadValuesNameTheOptionAndTheValue) {
     int w, h;
@@ -36,6 +52,8 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
         {[] { parseSeed("4294967296"); }, "not '4294967296'"},
         {[] { parseSeed("-1"); }, "not '-1'"},
         {[] { parseSeed(""); }, "not ''"},
+        {[] { parseSeed("  "); }, "not '  '"},
+        {[] { parseSeed("5 5"); }, "not '5 5'"},
         {[] { parseGeneration("0"); },
          "--generation must be a whole number from 1 to 1000000, not '0'"},
         {[] { parseGeneration("1000001"); }, "not '1000001'"},
@@ -44,7 +62,10 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
         {[&] { parseSize("640x16385", w, h); }, "not '640x16385'"},
         {[&] { parseSize("640", w, h); }, "not '640'"},
         {[] { parseCount("0"); }, "--count must be a whole number from 1 to 1024, not '0'"},
-        {[] { parseScale("0"); }, "--scale must be a positive number, not '0'"},
+        {[] { parseScale("0"); }, "--scale must be a number from 0.000001 to 1000000, not '0'"},
+        {[] { parseScale("1e-300"); }, "not '1e-300'"},
+        {[] { parseScale("1e300"); }, "not '1e300'"},
+        {[] { parseScale("-1"); }, "not '-1'"},
         {[] { parseScale("nan"); }, "not 'nan'"},
         {[] { parseScale("2x"); }, "not '2x'"},
         {[] { formatOf("cap.fbx"); },
@@ -77,6 +98,22 @@ TEST(Options, CombinationsThatCannotWork) {
     EXPECT_THROW(checkCombination(tooLarge), UsageError);
     tooLarge.width = 5000;
     EXPECT_NO_THROW(checkCombination(tooLarge));
+}
+
+// An mtllib line cannot name a file with a space for the common readers; a directory's
+// space does not reach that line.
+TEST(Options, AnObjWhoseMaterialFileNameHoldsASpaceIsRefused) {
+    Options spaced;
+    spaced.outputs = {{"my cap.obj", Format::obj}};
+    try {
+        checkCombination(spaced);
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("'my cap.mtl'"), std::string::npos) << e.what();
+    }
+    Options inSpacedDirectory;
+    inSpacedDirectory.outputs = {{"my dir/cap.obj", Format::obj}, {"my shot.png", Format::png}};
+    EXPECT_NO_THROW(checkCombination(inSpacedDirectory));
 }
 
 TEST(ContactSheet, NearSquareGridFilledRowByRow) {
