@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/view_state.h"
-#include "model/generator.h"
+#include "app/viewer_model.h"
 
 namespace zelkrin {
 

@@ -3,6 +3,7 @@
 #include <GL/freeglut_std.h>
 
 #include "app/view_state.h"
+#include "app/viewer_model.h"
 #include "scene/frame_drawing.h"
 
 namespace zelkrin {
@@ -14,7 +15,7 @@ void display() {
     clearFrame();
     const int height = glutGet(GLUT_WINDOW_HEIGHT);
     const int width = glutGet(GLUT_WINDOW_WIDTH);
-    drawFrame(width, height);
+    drawFrame(width, height, currentView(), viewerLists());
     glutSwapBuffers();
     glFlush();
 }

@@ -9,8 +9,7 @@
 #include "app/frame.h"
 #include "app/mouse.h"
 #include "app/view_state.h"
-#include "model/generator.h"
-#include "model/random.h"
+#include "app/viewer_model.h"
 
 namespace zelkrin {
 
@@ -42,7 +41,7 @@ void buildMenu() {
 
 void startUp(int* argc, char** argv) {
     glutInit(argc, argv);
-    zelkrin::srand(static_cast<std::uint32_t>(std::time(nullptr)));
+    viewerRandom.srand(static_cast<std::uint32_t>(std::time(nullptr)));
     openWindow();
     registerCallbacks();
     buildMenu();

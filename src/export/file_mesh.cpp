@@ -114,8 +114,13 @@ ToadstoolMesh turnedToFront(const ToadstoolMesh& mesh) {
             turnedPart(mesh.stem)};
 }
 
+ToadstoolMesh modelFileMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
+                            double scale) {
+    return turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale)));
+}
+
 ToadstoolMesh modelFileMesh(std::uint32_t seed, int generation, double scale) {
-    return turnedToFront(weldedMesh(buildToadstoolMesh(seed, generation, scale)));
+    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale);
 }
 
 }  // namespace zelkrin

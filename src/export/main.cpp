@@ -1,14 +1,17 @@
 // zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "export/cell_label.h"
 #include "export/contact_sheet.h"
@@ -29,7 +32,7 @@ const std::string generator = program + " " + ZELKRIN_VERSION;
 
 // The values as typed; each is parsed, with this program's own messages, only when given.
 struct Arguments {
-    std::string seed, generation, size, count, scale;
+    std::string seed, generation, size, count, scale, jobs;
     std::vector<std::string> outputs;
     bool quiet = false;
 };
@@ -44,7 +47,8 @@ std::string numberText(double value) {
     return text;
 }
 
-const char* const valueOptions[] = {"--seed", "--generation", "--size", "--count", "--scale"};
+const char* const valueOptions[] = {"--seed",  "--generation", "--size",
+                                    "--count", "--scale",      "--jobs"};
 
 void addOptions(CLI::App& app, Arguments& a) {
     const Options defaults;
@@ -69,6 +73,10 @@ void addOptions(CLI::App& app, Arguments& a) {
                    "multiplies the model's positions, " + numberText(scaleMin) + " to " +
                        numberText(scaleMax) + defaulted(numberText(defaults.scale)))
         ->type_name("F");
+    app.add_option("--jobs", a.jobs,
+                   "threads that render a contact sheet's cells, 1 to " +
+                       std::to_string(jobsLimit) + defaulted("one per hardware thread"))
+        ->type_name("N");
     app.add_flag("-q,--quiet", a.quiet, "print no line for the files written");
     app.add_option("OUTPUT", a.outputs,
                    "files to write; the extension picks the format: .glb, .gltf, .obj (with a "
@@ -96,6 +104,7 @@ Options optionsFrom(const CLI::App& app, const Arguments& a) {
     if (app.count("--size")) parseSize(a.size, o.width, o.height);
     if (app.count("--count")) o.count = parseCount(a.count);
     if (app.count("--scale")) o.scale = parseScale(a.scale);
+    o.jobs = app.count("--jobs") ? parseJobs(a.jobs) : int(std::thread::hardware_concurrency());
     o.quiet = a.quiet;
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
@@ -117,8 +126,8 @@ struct Plan {
     std::vector<std::string> lines;
 };
 
-ToadstoolMesh fileMesh(const Options& o) {
-    ToadstoolMesh mesh = modelFileMesh(o.seed, o.generation, o.scale);
+ToadstoolMesh fileMesh(const Options& o, const Toadstool& toadstool) {
+    ToadstoolMesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale);
     if (mesh.triangleCount() == 0) {
         throw ExportFailure("the toadstool has no triangles at --scale " + numberText(o.scale));
     }
@@ -163,17 +172,51 @@ std::vector<PngText> pictureTexts(const Options& o) {
     return texts;
 }
 
-// The picture's PNG bytes: one toadstool, or the contact sheet of --count labelled seeds.
-std::string pictureFile(const Options& o) {
-    OffscreenRenderer renderer(o.width, o.height);
-    if (o.count == 1) return pngFile(renderer.render(o.seed, o.generation), pictureTexts(o));
+// "[123/1024] seed 4711" on a terminal, written over itself; nothing elsewhere.
+class Progress {
+public:
+    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {}
+    ~Progress() {
+        if (shown_) std::fprintf(stderr, "\r\033[K");
+    }
+
+    void cellDone(int cell, std::uint32_t seed) {
+        if (shown_) std::fprintf(stderr, "\r[%d/%d] seed %u", cell + 1, count_, seed);
+    }
+
+private:
+    int count_;
+    bool shown_;
+};
+
+// The picture's PNG bytes: one toadstool, or the contact sheet of --count labelled seeds,
+// its cells rendered on --jobs threads, each with its own context on the one display.
+std::string pictureFile(const Options& o, const Toadstool& first) {
+    const EglDisplay display;
+    if (o.count == 1) {
+        OffscreenRenderer renderer(display, o.width, o.height);
+        return pngFile(renderer.render(first), pictureTexts(o));
+    }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    const Image sheet = composeSheet(layout, o.count, [&](int cell) {
-        Image picture = renderer.render(cellSeed(o, cell), o.generation);
+    PngEncoder encoder(int(layout.width()), int(layout.height()), pictureTexts(o));
+    Progress progress(o.count);
+    SheetWork work;
+    work.count = o.count;
+    work.jobs = o.jobs;
+    work.newRenderer = [&]() -> CellRenderer {
+        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height);
+        // The first cell's toadstool is the one the call has grown already.
+        return [&o, &first, renderer](int cell) {
+            return renderer->render(cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation));
+        };
+    };
+    work.finishCell = [&](int cell, Image& picture) {
         labelCell(picture, std::to_string(cellSeed(o, cell)));
-        return picture;
-    });
-    return pngFile(sheet, pictureTexts(o));
+        progress.cellDone(cell, cellSeed(o, cell));
+    };
+    work.takeRow = [&](const std::uint8_t* rgb) { encoder.writeRow(rgb); };
+    composeSheet(layout, work);
+    return encoder.finish();
 }
 
 void planPicture(Plan& plan, const Options& o, const Output& out, const std::string& png) {
@@ -215,15 +258,17 @@ void run(const Options& o) {
     }
     // Every output's bytes are made before any file is written, so a failure to make one
     // (no EGL for a picture) leaves every target as it was. Each is made once.
+    // One toadstool serves every output.
+    const Toadstool toadstool = toadstoolOf(o.seed, o.generation);
     std::optional<ToadstoolMesh> mesh;
     std::optional<std::string> picture;
     Plan plan;
     for (const Output& out : outputs) {
         if (out.format == Format::png) {
-            if (!picture) picture = pictureFile(o);
+            if (!picture) picture = pictureFile(o, toadstool);
             planPicture(plan, o, out, *picture);
         } else {
-            if (!mesh) mesh = fileMesh(o);
+            if (!mesh) mesh = fileMesh(o, toadstool);
             planModel(plan, o, out, *mesh);
         }
     }

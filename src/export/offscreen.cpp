@@ -10,10 +10,8 @@
 #include <string>
 
 #include "export/output_file.h"
-#include "export/toadstool_mesh.h"
 #include "model/generator.h"
 #include "scene/frame_drawing.h"
-#include "scene/view.h"
 
 namespace zelkrin {
 
@@ -22,6 +20,7 @@ struct OffscreenRenderer::Context {
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
     GLuint renderbuffers[2] = {0, 0};  // colour, depth
+    DisplayLists lists = {0, 0};
 };
 
 namespace {
@@ -65,16 +64,17 @@ EGLContext compatibilityContext(EGLDisplay display) {
 
 }  // namespace
 
-OffscreenRenderer::OffscreenRenderer(int width, int height)
+EglDisplay::EglDisplay() : display_(surfacelessDisplay()) {}
+
+EglDisplay::~EglDisplay() {
+    eglTerminate(display_);
+}
+
+OffscreenRenderer::OffscreenRenderer(const EglDisplay& display, int width, int height)
     : context_(std::make_unique<Context>()), width_(width), height_(height) {
     Context& c = *context_;
-    c.display = surfacelessDisplay();
-    try {
-        c.context = compatibilityContext(c.display);
-    } catch (...) {
-        eglTerminate(c.display);
-        throw;
-    }
+    c.display = display.handle();
+    c.context = compatibilityContext(c.display);
     glGenRenderbuffers(2, c.renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, c.renderbuffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
@@ -91,49 +91,43 @@ OffscreenRenderer::OffscreenRenderer(int width, int height)
         missing("the OpenGL driver cannot render " + std::to_string(width) + "x" +
                 std::to_string(height) + " offscreen");
     }
-    object1List = glGenLists(1);
-    object2List = glGenLists(1);
+    c.lists = {glGenLists(1), glGenLists(1)};
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
     release();
 }
 
+// The display stays: its owner ends it.
 void OffscreenRenderer::release() {
     Context& c = *context_;
-    if (c.context != EGL_NO_CONTEXT) {
-        glDeleteLists(object1List, 1);
-        glDeleteLists(object2List, 1);
-        glDeleteFramebuffers(1, &c.framebuffer);
-        glDeleteRenderbuffers(2, c.renderbuffers);
-        eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(c.display, c.context);
-        c.context = EGL_NO_CONTEXT;
-    }
-    if (c.display != EGL_NO_DISPLAY) {
-        eglTerminate(c.display);
-        c.display = EGL_NO_DISPLAY;
-    }
+    if (c.context == EGL_NO_CONTEXT) return;
+    glDeleteLists(c.lists.object1, 1);
+    glDeleteLists(c.lists.object2, 1);
+    glDeleteFramebuffers(1, &c.framebuffer);
+    glDeleteRenderbuffers(2, c.renderbuffers);
+    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(c.display, c.context);
+    eglReleaseThread();
+    c.context = EGL_NO_CONTEXT;
 }
 
-Image OffscreenRenderer::render(std::uint32_t seed, int generation) {
-    skipToGeneration(seed, generation);
-    generateModel();
-    resetView();
+Image OffscreenRenderer::render(const Toadstool& toadstool) {
+    const Context& c = *context_;
+    compileToadstool(toadstool, c.lists);
     clearFrame();
-    drawFrame(width_, height_);
+    drawFrame(width_, height_, startView, c.lists);
     glFinish();
 
-    // OpenGL's rows run from the bottom; the picture's from the top.
+    // Read as RGB straight into the picture; OpenGL's rows run from the bottom, the
+    // picture's from the top, so they are swapped in place.
     Image image{width_, height_, std::vector<std::uint8_t>(size_t(width_) * height_ * 3)};
-    std::vector<std::uint8_t> rgba(size_t(width_) * height_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* row = &rgba[size_t(height_ - 1 - y) * width_ * 4];
-        for (int x = 0; x < width_; ++x) {
-            std::copy(row + 4 * x, row + 4 * x + 3, &image.rgb[(size_t(y) * width_ + x) * 3]);
-        }
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
+    const size_t rowBytes = size_t(width_) * 3;
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::swap_ranges(image.rgb.begin() + y * rowBytes, image.rgb.begin() + (y + 1) * rowBytes,
+                         image.rgb.begin() + (height_ - 1 - y) * rowBytes);
     }
     return image;
 }

@@ -2,23 +2,41 @@
 // compatibility context and a framebuffer object with colour and 24-bit depth.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "export/png_export.h"
+#include "model/toadstool.h"
 
 namespace zelkrin {
 
+// The one EGL display of a call, shared by every renderer on every thread. Its owner
+// ends it, after every renderer made on it is gone.
+class EglDisplay {
+public:
+    // Throws ExportFailure, saying what is missing, when there is no such display.
+    EglDisplay();
+    ~EglDisplay();
+    EglDisplay(const EglDisplay&) = delete;
+    EglDisplay& operator=(const EglDisplay&) = delete;
+
+    void* handle() const { return display_; }
+
+private:
+    void* display_;
+};
+
+// A context of its own, current on the thread that makes the renderer, which is the
+// thread that renders with it and ends it. Its display lists live in that context.
 class OffscreenRenderer {
 public:
-    // Throws ExportFailure, saying what is missing, when no EGL display or context can be had.
-    OffscreenRenderer(int width, int height);
+    // Throws ExportFailure, saying what is missing, when no context can be had.
+    OffscreenRenderer(const EglDisplay& display, int width, int height);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-    // The viewer's first frame of that toadstool: the start view, both objects shown.
-    Image render(std::uint32_t seed, int generation);
+    // The viewer's first frame of the toadstool: the start view, both objects shown.
+    Image render(const Toadstool& toadstool);
 
 private:
     void release();

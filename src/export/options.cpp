@@ -86,6 +86,15 @@ int parseCount(const std::string& text) {
     return int(*value);
 }
 
+int parseJobs(const std::string& text) {
+    const auto value = wholeNumber(text, 1, jobsLimit);
+    if (!value) {
+        throw UsageError("--jobs must be a whole number from 1 to " + std::to_string(jobsLimit) +
+                         ", not " + quoted(text));
+    }
+    return int(*value);
+}
+
 double parseScale(const std::string& text) {
     const std::string number = trimmed(text);
     char* end = nullptr;

@@ -23,6 +23,7 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
+    int jobs = 0;        // worker threads for a contact sheet; 0: one per hardware thread
     bool quiet = false;  // no line for each file written
     std::vector<Output> outputs;
 };
@@ -34,6 +35,7 @@ struct UsageError : std::invalid_argument {
 
 constexpr int sizeLimit = 16384;
 constexpr int countLimit = 1024;
+constexpr int jobsLimit = 1024;
 constexpr double scaleMin = 1e-6;
 constexpr double scaleMax = 1e6;
 
@@ -43,6 +45,7 @@ std::uint32_t parseSeed(const std::string& text);
 int parseGeneration(const std::string& text);
 void parseSize(const std::string& text, int& width, int& height);
 int parseCount(const std::string& text);
+int parseJobs(const std::string& text);
 double parseScale(const std::string& text);
 Format formatOf(const std::string& path);
 

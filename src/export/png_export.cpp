@@ -24,49 +24,83 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
-// libpng's view of the texts; it copies them when they are set.
-std::vector<png_text> textChunks(const std::vector<PngText>& texts) {
-    std::vector<png_text> chunks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
-        chunks[i].key = const_cast<char*>(texts[i].keyword.c_str());
-        chunks[i].text = const_cast<char*>(texts[i].text.c_str());
-    }
-    return chunks;
-}
-
-// libpng reports its errors by jumping back to the setjmp, so this frame holds nothing
-// with a destructor for the jump to skip.
-bool encode(png_structp png, png_infop info, const Image& image, std::vector<png_text>& chunks) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!chunks.empty()) png_set_text(png, info, chunks.data(), int(chunks.size()));
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, &image.rgb[size_t(y) * image.width * 3]);
-    }
-    png_write_end(png, nullptr);
-    return true;
+[[noreturn]] void encodingFailed() {
+    throw std::runtime_error("libpng could not encode the picture");
 }
 
 }  // namespace
 
-std::string pngFile(const Image& image, const std::vector<PngText>& texts) {
+// libpng reports its errors by jumping back to a setjmp; each step below sets its own in a
+// frame that holds nothing with a destructor for the jump to skip.
+struct PngEncoder::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
     std::string out;
-    std::vector<png_text> chunks = textChunks(texts);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    std::vector<png_text> texts;
+
+    bool start(int width, int height) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_set_write_fn(png, &out, appendBytes, noFlush);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+        png_write_info(png, info);
+        return true;
+    }
+
+    bool row(const std::uint8_t* rgb) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_row(png, rgb);
+        return true;
+    }
+
+    bool end() {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_write_end(png, nullptr);
+        return true;
+    }
+};
+
+PngEncoder::PngEncoder(int width, int height, const std::vector<PngText>& texts)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    s.info = s.png ? png_create_info_struct(s.png) : nullptr;
+    if (!s.info) {
+        png_destroy_write_struct(&s.png, nullptr);
         throw std::runtime_error("libpng: out of memory");
     }
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    const bool encoded = encode(png, info, image, chunks);
-    png_destroy_write_struct(&png, &info);
-    if (!encoded) throw std::runtime_error("libpng could not encode the picture");
-    return out;
+    // libpng copies the texts when they are set.
+    for (const PngText& t : texts) {
+        png_text chunk = {};
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(t.keyword.c_str());
+        chunk.text = const_cast<char*>(t.text.c_str());
+        s.texts.push_back(chunk);
+    }
+    if (!s.start(width, height)) {
+        png_destroy_write_struct(&s.png, &s.info);
+        encodingFailed();
+    }
+}
+
+PngEncoder::~PngEncoder() {
+    png_destroy_write_struct(&state_->png, &state_->info);
+}
+
+void PngEncoder::writeRow(const std::uint8_t* rgb) {
+    if (!state_->row(rgb)) encodingFailed();
+}
+
+std::string PngEncoder::finish() {
+    if (!state_->end()) encodingFailed();
+    return std::move(state_->out);
+}
+
+std::string pngFile(const Image& image, const std::vector<PngText>& texts) {
+    PngEncoder encoder(image.width, image.height, texts);
+    for (int y = 0; y < image.height; ++y) encoder.writeRow(&image.rgb[size_t(y) * image.width * 3]);
+    return encoder.finish();
 }
 
 }  // namespace zelkrin

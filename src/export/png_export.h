@@ -1,7 +1,8 @@
-// An opaque RGB picture and its PNG file.
+// An opaque RGB picture and its PNG file, whole or a row at a time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,25 @@ void placeImage(Image& sheet, const Image& cell, int left, int top);
 struct PngText {
     std::string keyword;
     std::string text;
+};
+
+// Encodes a picture row by row from the top, so that only the compressed file is held.
+class PngEncoder {
+public:
+    PngEncoder(int width, int height, const std::vector<PngText>& texts);
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The next row: width RGB pixels.
+    void writeRow(const std::uint8_t* rgb);
+
+    // The file, once every row is written.
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 std::string pngFile(const Image& image, const std::vector<PngText>& texts = {});

@@ -1,33 +1,30 @@
 #include "export/toadstool_mesh.h"
 
-#include "model/generator.h"
-#include "model/random.h"
 #include "model/sweep.h"
 
 namespace zelkrin {
 
-void skipToGeneration(std::uint32_t seed, int generation) {
-    zelkrin::srand(seed);
-    for (int earlier = 1; earlier < generation; ++earlier) drawToadstool();
+ToadstoolMesh buildToadstoolMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
+                                 double scale) {
+    ToadstoolMesh mesh{seed, generation, {}, {}, {}};
+    MeshPart* parts[3] = {&mesh.cap, &mesh.spots, &mesh.stem};
+    for (int i = 0; i < 3; ++i) {
+        MeshPart& part = *parts[i];
+        part.name = pieces[i].name;
+        // Object 1 is lit in the cap colour, object 2 in white, as in the viewer.
+        if (pieces[i].object == 1) {
+            part.color[0] = toadstool.capColor.red;
+            part.color[1] = toadstool.capColor.green;
+            part.color[2] = toadstool.capColor.blue;
+        }
+        MeshSink sink(part, scale);
+        sweepPiece(sink, toadstool, pieces[i].piece);
+    }
+    return mesh;
 }
 
 ToadstoolMesh buildToadstoolMesh(std::uint32_t seed, int generation, double scale) {
-    skipToGeneration(seed, generation);
-    const Outline outline = drawToadstool();
-
-    ToadstoolMesh mesh{seed, generation, {}, {}, {}};
-    mesh.cap.name = "cap";
-    mesh.spots.name = "spots";
-    mesh.stem.name = "stem";
-    for (int i = 0; i < 3; ++i) mesh.cap.color[i] = capColor[i];
-
-    MeshSink cap(mesh.cap, scale);
-    sweepCap(cap, outline, 0);
-    MeshSink spots(mesh.spots, scale);
-    sweepCap(spots, outline, 1);
-    MeshSink stem(mesh.stem, scale);
-    sweepStem(stem, outline);
-    return mesh;
+    return buildToadstoolMesh(toadstoolOf(seed, generation), seed, generation, scale);
 }
 
 }  // namespace zelkrin

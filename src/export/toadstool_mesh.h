@@ -1,18 +1,14 @@
-// Choosing a seed's N-th toadstool and building its three parts as meshes.
+// A toadstool's three pieces as meshes, one part each.
 #pragma once
 
 #include <cstdint>
 
 #include "export/mesh.h"
+#include "model/toadstool.h"
 
 namespace zelkrin {
 
 constexpr int generationLimit = 1000000;
-
-// Seeds the random stream and draws the random values of generations 1 ... N - 1 without
-// building their geometry, so that the next toadstool drawn is generation N: what the
-// viewer shows after N - 1 presses of r when it started in second `seed`.
-void skipToGeneration(std::uint32_t seed, int generation);
 
 struct ToadstoolMesh {
     std::uint32_t seed;
@@ -26,7 +22,12 @@ struct ToadstoolMesh {
     }
 };
 
-// The same geometry as the viewer's display lists, with positions multiplied by `scale`.
+// The same geometry as the viewer's display lists, with positions multiplied by `scale`;
+// seed and generation only label it.
+ToadstoolMesh buildToadstoolMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
+                                 double scale);
+
+// The same for generation N of the seed.
 ToadstoolMesh buildToadstoolMesh(std::uint32_t seed, int generation, double scale);
 
 }  // namespace zelkrin

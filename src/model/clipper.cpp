@@ -1,7 +1,5 @@
 #include "model/clipper.h"
 
-#include "model/spots.h"
-
 namespace zelkrin {
 
 namespace {
@@ -52,8 +50,8 @@ bool saddleIsSplit(const float values[4]) {
 
 }  // namespace
 
-void cornerValues(const float corners[12], float values[4]) {
-    for (int i = 0; i < 4; ++i) values[i] = spotValue(&corners[3 * i]);
+void cornerValues(const float corners[12], const Spots& spots, float values[4]) {
+    for (int i = 0; i < 4; ++i) values[i] = spotValue(&corners[3 * i], spots);
 }
 
 FacetCrossings findCrossings(const float corners[12], const float values[4]) {
@@ -100,9 +98,10 @@ FacetPiece choosePiece(int edgeMask, const float values[4], int pass) {
     }
 }
 
-void drawClippedFacet(const float corners[12], const float normal[3], int pass) {
+void drawClippedFacet(const float corners[12], const float normal[3], int pass,
+                      const Spots& spots) {
     GlSink gl;
-    clipFacet(gl, corners, normal, pass);
+    clipFacet(gl, corners, normal, pass, spots);
 }
 
 }  // namespace zelkrin

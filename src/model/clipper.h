@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "model/primitive_sink.h"
+#include "model/spots.h"
 
 namespace zelkrin {
 
@@ -26,7 +27,7 @@ struct FacetPiece {
 };
 
 // Spot field at each of the four corners (12 floats, x y z of C0 ... C3).
-void cornerValues(const float corners[12], float values[4]);
+void cornerValues(const float corners[12], const Spots& spots, float values[4]);
 
 // Points on the edges where the linearly interpolated field reaches 1.
 FacetCrossings findCrossings(const float corners[12], const float values[4]);
@@ -43,9 +44,10 @@ inline const float* piecePoint(const float corners[12], const FacetCrossings& cr
 // Hands the part of the facet that belongs to `pass` (0 outside, non-zero inside the
 // spots) to the sink as one primitive with the given normal, or nothing.
 template <typename Sink>
-void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass) {
+void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass,
+               const Spots& spots) {
     float values[4];
-    cornerValues(corners, values);
+    cornerValues(corners, spots, values);
     const FacetCrossings crossings = findCrossings(corners, values);
     const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
     if (piece.vertexCount == 0) return;
@@ -59,6 +61,7 @@ void clipFacet(Sink& sink, const float corners[12], const float normal[3], int p
 }
 
 // The same into the GL display list being compiled.
-void drawClippedFacet(const float corners[12], const float normal[3], int pass);
+void drawClippedFacet(const float corners[12], const float normal[3], int pass,
+                      const Spots& spots);
 
 }  // namespace zelkrin

@@ -1,5 +1,7 @@
 #include "model/profile.h"
 
+#include <array>
+
 namespace zelkrin {
 
 namespace {
@@ -7,6 +9,27 @@ namespace {
 // a + scale * u in double precision, rounded once to the stored float.
 float scaled(double a, double scale, double u) {
     return static_cast<float>(a + scale * u);
+}
+
+using BernsteinWeights = std::array<std::array<double, controlCount>, sampleCount>;
+
+// The quartic Bernstein weights at the 32 sample parameters, the same for every curve:
+// t and s are held in single precision, the weights run in double.
+const BernsteinWeights& bernsteinWeights() {
+    static const BernsteinWeights weights = [] {
+        BernsteinWeights w;
+        const float step = 1.0f / 31.0f;
+        for (int i = 0; i < sampleCount; ++i) {
+            const float t = static_cast<float>(i) * step;
+            const float s = 1.0f - t;
+            const double td = t;
+            const double sd = s;
+            w[i] = {sd * sd * sd * sd, 4.0 * td * sd * sd * sd, 6.0 * td * td * sd * sd,
+                    4.0 * td * td * td * sd, td * td * td * td};
+        }
+        return w;
+    }();
+    return weights;
 }
 
 }  // namespace
@@ -33,29 +56,20 @@ ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
     };
 }
 
+void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
+    const BernsteinWeights& weights = bernsteinWeights();
+    for (int i = 0; i < sampleCount; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < controlCount; ++j) sum += weights[i][j] * controls[j];
+        samples[i] = static_cast<float>(sum);
+    }
+}
+
 void sampleProfile(const float radiusControls[controlCount],
                    const float heightControls[controlCount], float radiusSamples[sampleCount],
                    float heightSamples[sampleCount]) {
-    const float step = 1.0f / 31.0f;
-    for (int i = 0; i < sampleCount; ++i) {
-        // t and s are held in single precision; the weights and sums run in double.
-        const float t = static_cast<float>(i) * step;
-        const float s = 1.0f - t;
-        const double td = t;
-        const double sd = s;
-        const double weights[controlCount] = {
-            sd * sd * sd * sd,       4.0 * td * sd * sd * sd, 6.0 * td * td * sd * sd,
-            4.0 * td * td * td * sd, td * td * td * td,
-        };
-        double radius = 0.0;
-        double height = 0.0;
-        for (int j = 0; j < controlCount; ++j) {
-            radius += weights[j] * radiusControls[j];
-            height += weights[j] * heightControls[j];
-        }
-        radiusSamples[i] = static_cast<float>(radius);
-        heightSamples[i] = static_cast<float>(height);
-    }
+    sampleCurve(radiusControls, radiusSamples);
+    sampleCurve(heightControls, heightSamples);
 }
 
 SegmentNormals segmentNormals(const Profile& profile) {

@@ -37,6 +37,9 @@ struct ShapeControls {
 // Control values of cap and stem from the ten unit draws.
 ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 
+// Samples one coordinate of a quartic Bezier curve at the 32 parameters i / 31.
+void sampleCurve(const float controls[controlCount], float samples[sampleCount]);
+
 // Samples the quartic Bezier curve of one profile at 32 evenly spaced parameters.
 void sampleProfile(const float radiusControls[controlCount],
                    const float heightControls[controlCount], float radiusSamples[sampleCount],

@@ -1,18 +1,23 @@
 // The program's own pseudo-random stream: a 32-bit linear congruential generator,
-// so that the same seed gives the same toadstools on every platform.
+// so that the same seed gives the same toadstools on every platform. Each stream is a
+// value of its own: two streams never meet.
 #pragma once
 
 #include <cstdint>
 
 namespace zelkrin {
 
-// Sets the state; before any call the state is 1.
-void srand(std::uint32_t seed);
+struct Random {
+    std::uint32_t state = 1;  // before any seeding
 
-// Advances the state and returns a value in 0 ... 32767.
-int rand();
+    // Sets the state.
+    void srand(std::uint32_t seed) { state = seed; }
 
-// One rand() result reduced to ten bits and scaled to [0, 1], both ends reachable.
-double unitRandom();
+    // Advances the state and returns a value in 0 ... 32767.
+    int rand();
+
+    // One rand() result reduced to ten bits and scaled to [0, 1], both ends reachable.
+    double unitRandom();
+};
 
 }  // namespace zelkrin

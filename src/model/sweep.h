@@ -1,14 +1,25 @@
-// Facets of a surface of revolution: one profile segment turned through one of 64 sectors.
+// Facets of a surface of revolution: one profile segment turned through one of 64 sectors;
+// and the pieces of a toadstool that the sweeps make, with the display list of each.
 #pragma once
 
-#include <cmath>
+#include <array>
 
 #include "model/clipper.h"
-#include "model/profile.h"
+#include "model/toadstool.h"
 
 namespace zelkrin {
 
 constexpr int sectorCount = 64;
+
+// A sector's first angle s pi / 32, its second (s + 1) pi / 32 and its middle, as cosine
+// and sine; the same for every sweep.
+struct SectorAngles {
+    double cos0, sin0;
+    double cos1, sin1;
+    double cosMid, sinMid;
+};
+
+const std::array<SectorAngles, sectorCount>& sectorAngles();
 
 // Corners C0 ... C3 (x y z each) run counter-clockwise seen from the side the normal
 // points to: C0, C1 on sample L at the sector's first and second angle, C2, C3 on
@@ -20,11 +31,8 @@ struct SweptFacet {
 };
 
 template <typename T>
-SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals, int sector,
-                         int segment) {
-    const double angle0 = sector * M_PI / 32;
-    const double angle1 = (sector + 1) * M_PI / 32;
-    const double midAngle = angle0 + M_PI / 64;
+SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals,
+                         const SectorAngles& a, int segment) {
     const double radius0 = profile.radius[segment];
     const double radius1 = profile.radius[segment + 1];
     const T height0 = profile.height[segment];
@@ -32,51 +40,45 @@ SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals, 
     const double radial = normals.radial[segment];
     return SweptFacet<T>{
         {
-            T(radius0 * std::cos(angle0)),
+            T(radius0 * a.cos0),
             height0,
-            T(radius0 * std::sin(angle0)),
-            T(radius0 * std::cos(angle1)),
+            T(radius0 * a.sin0),
+            T(radius0 * a.cos1),
             height0,
-            T(radius0 * std::sin(angle1)),
-            T(radius1 * std::cos(angle1)),
+            T(radius0 * a.sin1),
+            T(radius1 * a.cos1),
             height1,
-            T(radius1 * std::sin(angle1)),
-            T(radius1 * std::cos(angle0)),
+            T(radius1 * a.sin1),
+            T(radius1 * a.cos0),
             height1,
-            T(radius1 * std::sin(angle0)),
+            T(radius1 * a.sin0),
         },
-        {T(radial * std::cos(midAngle)), normals.vertical[segment], T(radial * std::sin(midAngle))},
+        {T(radial * a.cosMid), normals.vertical[segment], T(radial * a.sinMid)},
     };
 }
 
-// The profiles of one toadstool and their segment normals.
-struct Outline {
-    Profile cap;
-    Profile stem;
-    SegmentNormals capNormals;
-    SegmentNormals stemNormals;
-};
-
 // Every cap facet, sector by sector, cut for `pass` against the spots.
 template <typename Sink>
-void sweepCap(Sink& sink, const Outline& outline, int pass) {
-    for (int sector = 0; sector < sectorCount; ++sector) {
+void sweepCap(Sink& sink, const Toadstool& toadstool, int pass) {
+    const Outline& outline = toadstool.outline;
+    for (const SectorAngles& angles : sectorAngles()) {
         for (int segment = 0; segment < segmentCount; ++segment) {
             const SweptFacet<float> facet =
-                sweptFacet<float>(outline.cap, outline.capNormals, sector, segment);
-            clipFacet(sink, facet.corners, facet.normal, pass);
+                sweptFacet<float>(outline.cap, outline.capNormals, angles, segment);
+            clipFacet(sink, facet.corners, facet.normal, pass, toadstool.spots);
         }
     }
 }
 
 // The stem, one GL_QUADS primitive per sector, in double precision.
 template <typename Sink>
-void sweepStem(Sink& sink, const Outline& outline) {
-    for (int sector = 0; sector < sectorCount; ++sector) {
+void sweepStem(Sink& sink, const Toadstool& toadstool) {
+    const Outline& outline = toadstool.outline;
+    for (const SectorAngles& angles : sectorAngles()) {
         sink.begin(GL_QUADS);
         for (int segment = 0; segment < segmentCount; ++segment) {
             const SweptFacet<double> facet =
-                sweptFacet<double>(outline.stem, outline.stemNormals, sector, segment);
+                sweptFacet<double>(outline.stem, outline.stemNormals, angles, segment);
             sink.normal(facet.normal[0], facet.normal[1], facet.normal[2]);
             for (int corner = 0; corner < 4; ++corner) {
                 const double* p = &facet.corners[3 * corner];
@@ -84,6 +86,34 @@ void sweepStem(Sink& sink, const Outline& outline) {
             }
         }
         sink.end();
+    }
+}
+
+// The toadstool's three pieces, each in one of the two display lists: object 1 is lit in
+// the cap colour, object 2 in white.
+enum class Piece { cap, spots, stem };
+
+struct PieceOfObject {
+    Piece piece;
+    const char* name;
+    int object;
+};
+
+constexpr PieceOfObject pieces[3] = {
+    {Piece::cap, "cap", 1},      // the cap surface outside the spots, pass 0
+    {Piece::spots, "spots", 2},  // the cap inside the spots, pass 1
+    {Piece::stem, "stem", 2},
+};
+
+template <typename Sink>
+void sweepPiece(Sink& sink, const Toadstool& toadstool, Piece piece) {
+    switch (piece) {
+        case Piece::cap:
+            return sweepCap(sink, toadstool, 0);
+        case Piece::spots:
+            return sweepCap(sink, toadstool, 1);
+        case Piece::stem:
+            return sweepStem(sink, toadstool);
     }
 }
 

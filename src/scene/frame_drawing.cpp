@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "model/generator.h"
-#include "scene/view.h"
 
 namespace zelkrin {
 
@@ -43,7 +41,7 @@ void clearFrame() {
     glEnable(GL_LIGHT0);
 }
 
-void drawFrame(int width, int height) {
+void drawFrame(int width, int height, const View& view, const DisplayLists& lists) {
     glViewport(0, 0, width, height);
     setProjection(width, height);
     glMatrixMode(GL_MODELVIEW);
@@ -55,11 +53,11 @@ void drawFrame(int width, int height) {
     glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, lightSpotDirection);
 
     gluLookAt(0.0, 0.0, -100.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-    glMultMatrixf(rotationMatrix.m);
-    glScalef(zoom, zoom, zoom);
+    glMultMatrixf(view.rotation.m);
+    glScalef(view.zoom, view.zoom, view.zoom);
 
-    if (object1Visible != 0) glCallList(object1List);
-    if (object2Visible != 0) glCallList(object2List);
+    if (view.object1Visible != 0) glCallList(lists.object1);
+    if (view.object2Visible != 0) glCallList(lists.object2);
 }
 
 }  // namespace zelkrin

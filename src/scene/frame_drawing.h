@@ -2,6 +2,9 @@
 // window and the exporter's offscreen picture share it.
 #pragma once
 
+#include "model/generator.h"
+#include "scene/view.h"
+
 namespace zelkrin {
 
 struct ViewExtents {
@@ -16,6 +19,6 @@ ViewExtents viewExtents(int width, int height);
 void clearFrame();
 
 // Viewport, projection, light, camera and the view, then the visible display lists.
-void drawFrame(int width, int height);
+void drawFrame(int width, int height, const View& view, const DisplayLists& lists);
 
 }  // namespace zelkrin

@@ -1,5 +1,5 @@
 // What a frame shows of the toadstool: its rotation, its zoom and which objects are shown.
-// The viewer's mouse and commands change it; the exporter renders the start view.
+// The viewer's mouse and commands change its own; the exporter renders the start view.
 #pragma once
 
 namespace zelkrin {
@@ -15,12 +15,14 @@ constexpr float startZoom = 3.0f;
 constexpr float zoomMin = 0.1f;
 constexpr float zoomMax = 20.0f;
 
-extern int object1Visible;
-extern int object2Visible;
-extern Matrix4 rotationMatrix;  // accumulated rotation of the model
-extern float zoom;              // uniform scale, kept within [zoomMin, zoomMax]
+struct View {
+    Matrix4 rotation;  // accumulated rotation of the model
+    float zoom;        // uniform scale, kept within [zoomMin, zoomMax]
+    int object1Visible;
+    int object2Visible;
+};
 
-// The start view: no rotation, zoom 3, both objects shown.
-void resetView();
+// No rotation, zoom 3, both objects shown.
+constexpr View startView = {identityMatrix, startZoom, 1, 1};
 
 }  // namespace zelkrin

@@ -1,0 +1,43 @@
+// A toadstool as a value: its profiles, its cap colour and its spots, grown from a random
+// stream that the caller owns.
+#pragma once
+
+#include <cstdint>
+
+#include "model/color.h"
+#include "model/profile.h"
+#include "model/random.h"
+#include "model/spots.h"
+
+namespace zelkrin {
+
+// The profiles of one toadstool and their segment normals.
+struct Outline {
+    Profile cap;
+    Profile stem;
+    SegmentNormals capNormals;
+    SegmentNormals stemNormals;
+};
+
+struct Toadstool {
+    Outline outline;
+    Rgb capColor;
+    Spots spots;
+};
+
+// The next toadstool of the stream: ten shape draws, three colour draws, then each spot's
+// segment tries and size draw.
+Toadstool growToadstool(Random& random);
+
+// Takes the same draws from the stream as growToadstool, computing only what decides
+// them: the cap's radius samples, which say where a spot may sit.
+void skipToadstool(Random& random);
+
+// The stream of a viewer started in second `seed` after N - 1 toadstools: the next one
+// it grows is generation N, what the viewer shows after N - 1 presses of r.
+Random skipToGeneration(std::uint32_t seed, int generation);
+
+// Generation N of the seed.
+Toadstool toadstoolOf(std::uint32_t seed, int generation);
+
+}  // namespace zelkrin
