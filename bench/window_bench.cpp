@@ -14,11 +14,8 @@
 #include "app/mouse.h"
 #include "app/startup.h"
 #include "app/view_state.h"
+#include "app/viewer_model.h"
 #include "model/clipper.h"
-#include "model/generator.h"
-#include "model/profile.h"
-#include "model/random.h"
-#include "model/spots.h"
 #include "model/sweep.h"
 
 namespace {
@@ -41,24 +38,17 @@ struct ModelArrays {
 
 ModelArrays captureModel() {
     ModelArrays arrays;
-    zelkrin::srand(seed);
-    zelkrin::generateModel();  // sets spots and capColor
-    for (int k = 0; k < 4; ++k) arrays.color[k] = zelkrin::capColor[k];
-
-    zelkrin::srand(seed);
-    double draws[zelkrin::shapeDrawCount];
-    for (double& d : draws) d = zelkrin::unitRandom();
-    const zelkrin::ShapeControls shape = zelkrin::shapeFromDraws(draws);
-    zelkrin::Profile cap, stem;
-    zelkrin::sampleProfile(shape.cap.radius, shape.cap.height, cap.radius, cap.height);
-    zelkrin::sampleProfile(shape.stem.radius, shape.stem.height, stem.radius, stem.height);
-    const zelkrin::SegmentNormals capNormals = zelkrin::segmentNormals(cap);
-    const zelkrin::SegmentNormals stemNormals = zelkrin::segmentNormals(stem);
+    const zelkrin::Toadstool toadstool = zelkrin::toadstoolOf(seed, 1);
+    const zelkrin::Rgb& c = toadstool.capColor;
+    const float color[4] = {c.red, c.green, c.blue, 1.0f};
+    for (int k = 0; k < 4; ++k) arrays.color[k] = color[k];
+    const zelkrin::Outline& o = toadstool.outline;
     for (int s = 0; s < zelkrin::sectorCount; ++s) {
+        const zelkrin::SectorAngles& angles = zelkrin::sectorAngles()[s];
         for (int l = 0; l < zelkrin::segmentCount; ++l) {
-            const auto f = zelkrin::sweptFacet<float>(cap, capNormals, s, l);
+            const auto f = zelkrin::sweptFacet<float>(o.cap, o.capNormals, angles, l);
             float values[4];
-            zelkrin::cornerValues(f.corners, values);
+            zelkrin::cornerValues(f.corners, toadstool.spots, values);
             const zelkrin::FacetCrossings c = zelkrin::findCrossings(f.corners, values);
             for (int pass = 0; pass < 2; ++pass) {
                 const zelkrin::FacetPiece piece = zelkrin::choosePiece(c.edgeMask, values, pass);
@@ -72,7 +62,8 @@ ModelArrays captureModel() {
                 }
                 arrays.capPieces[pass].push_back(p);
             }
-            arrays.stemFacets.push_back(zelkrin::sweptFacet<double>(stem, stemNormals, s, l));
+            arrays.stemFacets.push_back(
+                zelkrin::sweptFacet<double>(o.stem, o.stemNormals, angles, l));
         }
     }
     return arrays;
@@ -142,7 +133,7 @@ void regenerate(benchmark::State& state) {
     useViewerLists();
     setWindowSize(640, 480);
     for (auto _ : state) {
-        zelkrin::srand(seed);  // the same toadstool as the baseline's every time
+        zelkrin::viewerRandom.srand(seed);  // the same toadstool as the baseline's every time
         zelkrin::runCommand('r');
         zelkrin::display();
         glFinish();

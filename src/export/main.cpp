@@ -1,7 +1,8 @@
 // zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -207,7 +208,8 @@ std::string pictureFile(const Options& o, const Toadstool& first) {
         auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height);
         // The first cell's toadstool is the one the call has grown already.
         return [&o, &first, renderer](int cell) {
-            return renderer->render(cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation));
+            return renderer->render(cell == 0 ? first
+                                              : toadstoolOf(cellSeed(o, cell), o.generation));
         };
     };
     work.finishCell = [&](int cell, Image& picture) {

@@ -44,6 +44,10 @@ struct PngEncoder::State {
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+        // Measured on 64- and 256-cell sheets of 256x256: the Sub filter alone at zlib's
+        // default level makes the smallest file (5 % below libpng's adaptive choice) and
+        // encodes fastest but for no filter at all.
+        png_set_filter(png, 0, PNG_FILTER_SUB);
         png_write_info(png, info);
         return true;
     }
@@ -99,7 +103,8 @@ std::string PngEncoder::finish() {
 
 std::string pngFile(const Image& image, const std::vector<PngText>& texts) {
     PngEncoder encoder(image.width, image.height, texts);
-    for (int y = 0; y < image.height; ++y) encoder.writeRow(&image.rgb[size_t(y) * image.width * 3]);
+    for (int y = 0; y < image.height; ++y)
+        encoder.writeRow(&image.rgb[size_t(y) * image.width * 3]);
     return encoder.finish();
 }
 

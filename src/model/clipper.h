@@ -61,7 +61,6 @@ void clipFacet(Sink& sink, const float corners[12], const float normal[3], int p
 }
 
 // The same into the GL display list being compiled.
-void drawClippedFacet(const float corners[12], const float normal[3], int pass,
-                      const Spots& spots);
+void drawClippedFacet(const float corners[12], const float normal[3], int pass, const Spots& spots);
 
 }  // namespace zelkrin

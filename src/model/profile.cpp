@@ -1,7 +1,5 @@
 #include "model/profile.h"
 
-#include <array>
-
 namespace zelkrin {
 
 namespace {
@@ -11,10 +9,8 @@ float scaled(double a, double scale, double u) {
     return static_cast<float>(a + scale * u);
 }
 
-using BernsteinWeights = std::array<std::array<double, controlCount>, sampleCount>;
+}  // namespace
 
-// The quartic Bernstein weights at the 32 sample parameters, the same for every curve:
-// t and s are held in single precision, the weights run in double.
 const BernsteinWeights& bernsteinWeights() {
     static const BernsteinWeights weights = [] {
         BernsteinWeights w;
@@ -32,13 +28,16 @@ const BernsteinWeights& bernsteinWeights() {
     return weights;
 }
 
-}  // namespace
+void capRadiusFromDraws(const double u[shapeDrawCount], float radius[controlCount]) {
+    radius[0] = 0.0f;
+    radius[1] = scaled(1.0, 2.5, u[0]);
+    radius[2] = scaled(7.0, 3.5, u[1]);
+    radius[3] = scaled(2.5, 4.5, u[3]);
+    radius[4] = 1.0f;
+}
 
 ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
-    const float capRadius1 = scaled(1.0, 2.5, u[0]);
-    const float capRadius2 = scaled(7.0, 3.5, u[1]);
     const float capHeight2 = scaled(0.7, 2.3, u[2]);
-    const float capRadius3 = scaled(2.5, 4.5, u[3]);
     const float capHeight3 = scaled(-0.7, -2.6, u[4]);
     const float swell = scaled(0.0, 1.3, u[5]);
     const float stemHeight1 = scaled(-0.7, -1.2, u[6]);
@@ -48,21 +47,18 @@ ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
     const float stemRadius3 = scaled(1.2, 0.5, u[9]);
     const float stemRadius1 = static_cast<float>(2.0 + swell);
 
-    return ShapeControls{
-        {{0.0f, capRadius1, capRadius2, capRadius3, 1.0f},
-         {5.0f, 5.0f, capHeight2, capHeight3, -0.7f}},
+    ShapeControls controls{
+        {{}, {5.0f, 5.0f, capHeight2, capHeight3, -0.7f}},
         {{1.0f, stemRadius1, stemRadius2, stemRadius3, 0.0f},
          {-0.7f, stemHeight1, stemHeight2, -5.0f, -5.0f}},
     };
+    capRadiusFromDraws(u, controls.cap.radius);
+    return controls;
 }
 
 void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
     const BernsteinWeights& weights = bernsteinWeights();
-    for (int i = 0; i < sampleCount; ++i) {
-        double sum = 0.0;
-        for (int j = 0; j < controlCount; ++j) sum += weights[i][j] * controls[j];
-        samples[i] = static_cast<float>(sum);
-    }
+    for (int i = 0; i < sampleCount; ++i) samples[i] = curveSample(controls, weights[i]);
 }
 
 void sampleProfile(const float radiusControls[controlCount],

@@ -11,8 +11,8 @@ const std::array<SectorAngles, sectorCount>& sectorAngles() {
             const double angle0 = sector * M_PI / 32;
             const double angle1 = (sector + 1) * M_PI / 32;
             const double midAngle = angle0 + M_PI / 64;
-            angles[sector] = {std::cos(angle0),   std::sin(angle0),  std::cos(angle1),
-                              std::sin(angle1),   std::cos(midAngle), std::sin(midAngle)};
+            angles[sector] = {std::cos(angle0), std::sin(angle0),   std::cos(angle1),
+                              std::sin(angle1), std::cos(midAngle), std::sin(midAngle)};
         }
         return angles;
     }();

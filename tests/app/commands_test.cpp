@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "app/view_state.h"
-#include "model/generator.h"
-#include "model/random.h"
+#include "app/viewer_model.h"
 #include "recorder.h"
 #include "shell_state.h"
 
@@ -78,8 +77,9 @@ TEST_F(Commands, AnyOtherByteOnlyRedraws) {
 
 TEST_F(Commands, RegenerateRecompilesBothListsKeepsHiddenObjectsHiddenThenRedraws) {
     object1Visible = 0;
-    zelkrin::srand(17);
-    const float before[3] = {capColor[0], capColor[1], capColor[2]};
+    viewerRandom.srand(17);
+    const float before[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
+                             currentToadstool.capColor.blue};
     keyboard('r', 1, 2);
     const std::vector<Call>& calls = recorder::calls();
     ASSERT_GT(calls.size(), 2u);
@@ -88,11 +88,13 @@ TEST_F(Commands, RegenerateRecompilesBothListsKeepsHiddenObjectsHiddenThenRedraw
     EXPECT_EQ(std::vector<Call>(calls.end() - 2, calls.end()), redisplay);
     EXPECT_EQ(recorder::callsNamed("glutPostRedisplay").size(), 1u);
     EXPECT_EQ(object1Visible, 0);
-    EXPECT_FALSE(before[0] == capColor[0] && before[1] == capColor[1] && before[2] == capColor[2]);
+    EXPECT_FALSE(before[0] == currentToadstool.capColor.red &&
+                 before[1] == currentToadstool.capColor.green &&
+                 before[2] == currentToadstool.capColor.blue);
 
     // The menu entry does the same from the same stream position.
     const std::vector<Call> byKey = recorder::calls();
-    zelkrin::srand(17);
+    viewerRandom.srand(17);
     recorder::reset();
     menuSelect('r');
     EXPECT_EQ(recorder::calls(), byKey);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/view_state.h"
-#include "model/generator.h"
+#include "app/viewer_model.h"
 #include "recorder.h"
 #include "shell_state.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/view_state.h"
-#include "model/generator.h"
+#include "app/viewer_model.h"
 #include "recorder.h"
 
 namespace shell {

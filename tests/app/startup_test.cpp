@@ -9,8 +9,7 @@
 #include "app/frame.h"
 #include "app/mouse.h"
 #include "app/view_state.h"
-#include "model/generator.h"
-#include "model/random.h"
+#include "app/viewer_model.h"
 #include "model/spots.h"
 #include "recorder.h"
 
@@ -114,15 +113,16 @@ TEST_F(StartUp, TheSeedIsTheClocksSecondTakenTo32Bits) {
         SCOPED_TRACE(second);
         recorder::glut().clockSeconds = second;
         startUp(&argc, argv);
-        const float color[3] = {capColor[0], capColor[1], capColor[2]};
-        const Spot spot = spots[4];
-        zelkrin::srand(static_cast<std::uint32_t>(second));
+        const float color[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
+                                currentToadstool.capColor.blue};
+        const Spot spot = currentToadstool.spots[4];
+        viewerRandom.srand(static_cast<std::uint32_t>(second));
         generateModel();
-        EXPECT_EQ(capColor[0], color[0]);
-        EXPECT_EQ(capColor[1], color[1]);
-        EXPECT_EQ(capColor[2], color[2]);
-        EXPECT_EQ(spots[4].x, spot.x);
-        EXPECT_EQ(spots[4].radiusSq, spot.radiusSq);
+        EXPECT_EQ(currentToadstool.capColor.red, color[0]);
+        EXPECT_EQ(currentToadstool.capColor.green, color[1]);
+        EXPECT_EQ(currentToadstool.capColor.blue, color[2]);
+        EXPECT_EQ(currentToadstool.spots[4].x, spot.x);
+        EXPECT_EQ(currentToadstool.spots[4].radiusSq, spot.radiusSq);
     }
 }
 
@@ -130,13 +130,14 @@ TEST_F(StartUp, SeedsTheStreamFromTheClockInSeconds) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::time_t before = std::time(nullptr);
         startUp(&argc, argv);
-        const float color[3] = {capColor[0], capColor[1], capColor[2]};
+        const float color[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
+                                currentToadstool.capColor.blue};
         if (std::time(nullptr) != before) continue;  // the second changed under us
-        zelkrin::srand(static_cast<std::uint32_t>(before));
+        viewerRandom.srand(static_cast<std::uint32_t>(before));
         generateModel();
-        EXPECT_EQ(capColor[0], color[0]);
-        EXPECT_EQ(capColor[1], color[1]);
-        EXPECT_EQ(capColor[2], color[2]);
+        EXPECT_EQ(currentToadstool.capColor.red, color[0]);
+        EXPECT_EQ(currentToadstool.capColor.green, color[1]);
+        EXPECT_EQ(currentToadstool.capColor.blue, color[2]);
         return;
     }
     FAIL() << "the clock kept changing seconds";

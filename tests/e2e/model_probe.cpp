@@ -3,20 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/generator.h"
-#include "model/random.h"
+#include "model/toadstool.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SEED COUNT\n", argv[0]);
         return 2;
     }
-    zelkrin::srand(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+    zelkrin::Random random{static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
     const int count = std::atoi(argv[2]);
     for (int i = 0; i < count; ++i) {
-        zelkrin::generateModel();
-        std::printf("%.9g %.9g %.9g\n", zelkrin::capColor[0], zelkrin::capColor[1],
-                    zelkrin::capColor[2]);
+        const zelkrin::Rgb color = zelkrin::growToadstool(random).capColor;
+        std::printf("%.9g %.9g %.9g\n", color.red, color.green, color.blue);
     }
     return 0;
 }

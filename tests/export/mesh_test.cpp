@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "app/viewer_model.h"
 #include "export/toadstool_mesh.h"
 #include "golden_streams.h"
-#include "model/generator.h"
 #include "model/sweep.h"
 #include "primitives.h"
 #include "recorder.h"
@@ -149,8 +149,8 @@ TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
         EXPECT_EQ(meshCorners(mesh.cap), drawnCorners(list1, 0, list1.size()));
         EXPECT_EQ(meshCorners(mesh.spots), drawnCorners(list2, 0, stemStart));
         EXPECT_EQ(meshCorners(mesh.stem), drawnCorners(list2, stemStart, list2.size()));
-        EXPECT_EQ(mesh.cap.color[0], capColor[0]);
-        EXPECT_EQ(mesh.cap.color[2], capColor[2]);
+        EXPECT_EQ(mesh.cap.color[0], currentToadstool.capColor.red);
+        EXPECT_EQ(mesh.cap.color[2], currentToadstool.capColor.blue);
         EXPECT_GT(mesh.spots.triangleCount(), 0u);
     }
 }

@@ -44,17 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     float corners[12];
     std::memcpy(corners, f, sizeof corners);
+    zelkrin::Spots spots;
     for (int n = 0; n < zelkrin::spotCount; ++n) {
         const float* s = &f[12 + 4 * n];
         if (!(s[3] > 0.0f)) return 0;  // the field needs a positive radiusSq
-        zelkrin::spots[n] = {s[0], s[1], s[2], s[3]};
+        spots[n] = {s[0], s[1], s[2], s[3]};
     }
 
     const float normal[3] = {0.25f, -1.0f, 2.0f};
     Vec3 pieces = {0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
         recorder::reset();
-        zelkrin::drawClippedFacet(corners, normal, pass);
+        zelkrin::drawClippedFacet(corners, normal, pass, spots);
         std::string error;
         const auto drawn = primitives::parse(recorder::calls(), &error);
         require(error.empty());

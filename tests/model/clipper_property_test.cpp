@@ -40,9 +40,10 @@ void randomConvexFacet(std::mt19937& rng, float corners[12]) {
     }
 }
 
-std::vector<Primitive> drawPass(const float corners[12], const float normal[3], int pass) {
+std::vector<Primitive> drawPass(const float corners[12], const float normal[3], int pass,
+                                const Spots& spots) {
     recorder::reset();
-    drawClippedFacet(corners, normal, pass);
+    drawClippedFacet(corners, normal, pass, spots);
     std::string error;
     std::vector<Primitive> result = primitives::parse(recorder::calls(), &error);
     EXPECT_EQ(error, "");
@@ -64,12 +65,12 @@ bool insideTriangle(const Triangle& t, double x, double y, double margin, bool* 
     return inside;
 }
 
-void checkFacet(std::mt19937& rng, const float corners[12]) {
+void checkFacet(std::mt19937& rng, const float corners[12], const Spots& spots) {
     const float normal[3] = {0, 0, 1};
     std::vector<Triangle> all;
     for (int pass = 0; pass < 2; ++pass) {
         recorder::reset();
-        for (const Primitive& p : drawPass(corners, normal, pass)) {
+        for (const Primitive& p : drawPass(corners, normal, pass, spots)) {
             ASSERT_TRUE(primitives::isComplete(p));
             ASSERT_EQ(p.normalCount, 1);
             ASSERT_TRUE(p.normalBeforeFirstVertex);
@@ -121,13 +122,14 @@ TEST(ClipperProperty, RandomSpotSetsCoverEachFacetExactlyOnce) {
     std::uniform_real_distribution<float> position(-3.0f, 3.0f);
     std::uniform_real_distribution<float> size(0.3f, 6.0f);
     for (int round = 0; round < 3000; ++round) {
+        Spots spots;
         for (Spot& spot : spots) {
             spot = {position(rng), position(rng), 0.5f * position(rng), size(rng)};
         }
         float corners[12];
         randomConvexFacet(rng, corners);
         SCOPED_TRACE(round);
-        checkFacet(rng, corners);
+        checkFacet(rng, corners, spots);
         if (HasFatalFailure()) return;
     }
 }

@@ -222,6 +222,7 @@ TEST(Clipper, CrossingPointIsEndMinusStartTimesRoundedTPlusStart) {
 }
 
 TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
+    Spots spots;
     spots[0] = {0, 0, 0, 4};
     spots[1] = {10, 0, 0, 1};
     spots[2] = {0, 10, 0, 2};
@@ -238,16 +239,17 @@ TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
         {{1, 1, 1}, 0.75f},       // spot 0: 3 / 4
         {{-400, 0, 0}, 9999.0f},  // every spot scores above 9999
     };
-    for (const auto& c : cases) EXPECT_EQ(spotValue(c.point), c.value);
+    for (const auto& c : cases) EXPECT_EQ(spotValue(c.point, spots), c.value);
 }
 
 TEST(SpotValue, SumsTheSquaresFromZDownToX) {
     // dz^2 + dy^2 + dx^2 in this order rounds to exactly 1, on the boundary and so inside;
     // dx^2 + dy^2 + dz^2 rounds to the float above 1, outside.
+    Spots spots;
     for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
     spots[2] = {0x1.57c57ap-10f, 0x1.04af5cp-11f, 0x1.ffffep-1f, 1};
     const float origin[3] = {0, 0, 0};
-    EXPECT_EQ(spotValue(origin), 1.0f);
+    EXPECT_EQ(spotValue(origin, spots), 1.0f);
 }
 
 class DrawClippedFacet : public ::testing::Test {
@@ -256,12 +258,13 @@ protected:
         for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
         recorder::reset();
     }
+    Spots spots;
 };
 
 using recorder::Call;
 
 TEST_F(DrawClippedFacet, AnUncutFacetIsOneQuadForPassZeroAndNothingForPassOne) {
-    drawClippedFacet(square, up, 0);
+    drawClippedFacet(square, up, 0, spots);
     const std::vector<Call> expected = {
         {"glBegin", {GL_QUADS}},
         {"glNormal3fv", {0, 0, 1}},
@@ -274,7 +277,7 @@ TEST_F(DrawClippedFacet, AnUncutFacetIsOneQuadForPassZeroAndNothingForPassOne) {
     EXPECT_EQ(recorder::calls(), expected);
 
     recorder::reset();
-    drawClippedFacet(square, up, 1);
+    drawClippedFacet(square, up, 1, spots);
     EXPECT_TRUE(recorder::calls().empty());
 }
 
@@ -282,7 +285,7 @@ TEST_F(DrawClippedFacet, ASpotOnACornerCutsItOffInOnePrimitivePerPass) {
     // Spot centred on C0 with radiusSq 0.25: values (0, 4, 8, 4), crossings at t = 1/4, 3/4.
     spots[2] = {0, 0, 0, 0.25f};
     const float normal[3] = {0.5f, -2, 7};
-    drawClippedFacet(square, normal, 1);
+    drawClippedFacet(square, normal, 1, spots);
     std::vector<Call> expected = {
         {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}}, {"glVertex3fv", {0, 0, 0}},
         {"glVertex3fv", {0.25, 0, 0}},  {"glVertex3fv", {0, 0.25, 0}}, {"glEnd", {}},
@@ -290,7 +293,7 @@ TEST_F(DrawClippedFacet, ASpotOnACornerCutsItOffInOnePrimitivePerPass) {
     EXPECT_EQ(recorder::calls(), expected);
 
     recorder::reset();
-    drawClippedFacet(square, normal, 0);
+    drawClippedFacet(square, normal, 0, spots);
     expected = {
         {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}},
         {"glVertex3fv", {1, 0, 0}},     {"glVertex3fv", {1, 1, 0}},

@@ -10,6 +10,7 @@
 #include "model/random.h"
 #include "model/spots.h"
 #include "model/sweep.h"
+#include "model/toadstool.h"
 #include "primitives.h"
 #include "recorder.h"
 
@@ -20,10 +21,12 @@ using recorder::Call;
 
 class GenerateModel : public ::testing::Test {
 protected:
-    void SetUp() override {
-        recorder::reset();
-        object1List = 7;
-        object2List = 8;
+    void SetUp() override { recorder::reset(); }
+    // The next toadstool of `random`, compiled into lists 7 and 8.
+    static Toadstool compileNext(Random& random) {
+        const Toadstool toadstool = growToadstool(random);
+        compileToadstool(toadstool, {7, 8});
+        return toadstool;
     }
 };
 
@@ -39,44 +42,73 @@ struct ExpectedModel {
 
 ExpectedModel replayStream(std::uint32_t seed) {
     ExpectedModel m;
-    zelkrin::srand(seed);
+    Random random{seed};
     double draws[shapeDrawCount];
-    for (double& d : draws) d = unitRandom();
+    for (double& d : draws) d = random.unitRandom();
     const ShapeControls shape = shapeFromDraws(draws);
     sampleProfile(shape.cap.radius, shape.cap.height, m.cap.radius, m.cap.height);
     sampleProfile(shape.stem.radius, shape.stem.height, m.stem.radius, m.stem.height);
-    const double h = unitRandom();
-    const double s = unitRandom();
-    const double v = unitRandom();
+    const double h = random.unitRandom();
+    const double s = random.unitRandom();
+    const double v = random.unitRandom();
     m.color = capColorFromDraws(h, s, v);
     const SegmentNormals normals = segmentNormals(m.cap);
     for (int n = 0; n < spotCount; ++n) {
-        int k = zelkrin::rand() % 31;
-        while (normals.vertical[k] < 0) k = zelkrin::rand() % 31;
-        m.spotSet[n] = placeSpot(n, m.cap, k, unitRandom());
+        int k = random.rand() % 31;
+        while (normals.vertical[k] < 0) k = random.rand() % 31;
+        m.spotSet[n] = placeSpot(n, m.cap, k, random.unitRandom());
     }
-    m.firstUnusedRand = zelkrin::rand();
+    m.firstUnusedRand = random.rand();
     return m;
 }
 
-TEST_F(GenerateModel, FollowsTheRandomStreamInOrder) {
+TEST(GrowToadstool, FollowsTheRandomStreamInOrder) {
     for (std::uint32_t seed : {1u, 1766368000u, 424242u}) {
         SCOPED_TRACE(seed);
         const ExpectedModel expected = replayStream(seed);
-        zelkrin::srand(seed);
-        generateModel();
-        EXPECT_EQ(zelkrin::rand(), expected.firstUnusedRand);
-        EXPECT_EQ(capColor[0], expected.color.red);
-        EXPECT_EQ(capColor[1], expected.color.green);
-        EXPECT_EQ(capColor[2], expected.color.blue);
-        EXPECT_EQ(capColor[3], 1.0f);
+        Random random{seed};
+        const Toadstool t = growToadstool(random);
+        EXPECT_EQ(random.rand(), expected.firstUnusedRand);
+        EXPECT_EQ(t.capColor.red, expected.color.red);
+        EXPECT_EQ(t.capColor.green, expected.color.green);
+        EXPECT_EQ(t.capColor.blue, expected.color.blue);
+        for (int i = 0; i < sampleCount; ++i) {
+            EXPECT_EQ(t.outline.cap.radius[i], expected.cap.radius[i]);
+            EXPECT_EQ(t.outline.stem.height[i], expected.stem.height[i]);
+        }
         for (int n = 0; n < spotCount; ++n) {
-            EXPECT_EQ(spots[n].x, expected.spotSet[n].x);
-            EXPECT_EQ(spots[n].y, expected.spotSet[n].y);
-            EXPECT_EQ(spots[n].z, expected.spotSet[n].z);
-            EXPECT_EQ(spots[n].radiusSq, expected.spotSet[n].radiusSq);
+            EXPECT_EQ(t.spots[n].x, expected.spotSet[n].x);
+            EXPECT_EQ(t.spots[n].y, expected.spotSet[n].y);
+            EXPECT_EQ(t.spots[n].z, expected.spotSet[n].z);
+            EXPECT_EQ(t.spots[n].radiusSq, expected.spotSet[n].radiusSq);
         }
     }
+}
+
+// Skipping takes exactly the draws that growing takes, for every seed tried: the stream
+// is in the same state after either, generation after generation.
+TEST(SkipToadstool, LeavesTheStreamWhereGrowingLeavesIt) {
+    for (std::uint32_t seed = 0; seed < 3000; ++seed) {
+        Random grown{seed * 2654435761u};
+        Random skipped = grown;
+        for (int generation = 0; generation < 3; ++generation) {
+            growToadstool(grown);
+            skipToadstool(skipped);
+            ASSERT_EQ(skipped.state, grown.state)
+                << "seed " << seed << " generation " << generation;
+        }
+    }
+}
+
+TEST(SkipToGeneration, GivesTheStreamBeforeGenerationN) {
+    Random random{1797933600u};
+    for (int generation = 1; generation <= 40; ++generation) {
+        ASSERT_EQ(skipToGeneration(1797933600u, generation).state, random.state) << generation;
+        growToadstool(random);
+    }
+    const Toadstool fifth = toadstoolOf(1797933600u, 5);
+    Random fromFifth = skipToGeneration(1797933600u, 5);
+    EXPECT_EQ(growToadstool(fromFifth).spots[2].x, fifth.spots[2].x);
 }
 
 TEST(PlaceSpot, TurnsTheCapSampleToTheSpotsAngle) {
@@ -100,12 +132,12 @@ TEST(PlaceSpot, TurnsTheCapSampleToTheSpotsAngle) {
     }
 }
 
-TEST_F(GenerateModel, SpotsSitOnUpwardCapSegmentsOnly) {
+TEST(GrowToadstool, SpotsSitOnUpwardCapSegmentsOnly) {
     for (std::uint32_t seed = 100; seed < 400; ++seed) {
         const ExpectedModel m = replayStream(seed);
         const SegmentNormals normals = segmentNormals(m.cap);
-        zelkrin::srand(seed);
-        generateModel();
+        Random random{seed};
+        const Spots spots = growToadstool(random).spots;
         for (int n = 0; n < spotCount; ++n) {
             int segment = -1;
             for (int k = 0; k < segmentCount; ++k) {
@@ -119,7 +151,6 @@ TEST_F(GenerateModel, SpotsSitOnUpwardCapSegmentsOnly) {
             EXPECT_GE(spots[n].radiusSq, 0.5f);
             EXPECT_LE(spots[n].radiusSq, 3.0f);
         }
-        recorder::reset();
     }
 }
 
@@ -128,8 +159,8 @@ std::vector<Call> firstCalls(const std::vector<Call>& calls, size_t count) {
 }
 
 TEST_F(GenerateModel, CompilesObjectOneThenObjectTwoWithTheirLightColours) {
-    zelkrin::srand(99);
-    generateModel();
+    Random random{99};
+    const Toadstool t = compileNext(random);
 
     const std::set<std::string> allowed = {"glNewList",   "glEndList",  "glLightfv",
                                            "glBegin",     "glEnd",      "glNormal3fv",
@@ -144,7 +175,7 @@ TEST_F(GenerateModel, CompilesObjectOneThenObjectTwoWithTheirLightColours) {
     EXPECT_EQ(recorder::calls().front().name, "glNewList");
     EXPECT_EQ(recorder::calls().back().name, "glEndList");
 
-    const double c[3] = {capColor[0], capColor[1], capColor[2]};
+    const double c[3] = {t.capColor.red, t.capColor.green, t.capColor.blue};
     const std::vector<Call> object1Lights = {
         {"glLightfv", {GL_LIGHT0, GL_AMBIENT, 0.5, 0.5, 0.5, 1}},
         {"glLightfv", {GL_LIGHT0, GL_DIFFUSE, c[0], c[1], c[2], 1}},
@@ -161,10 +192,9 @@ TEST_F(GenerateModel, CompilesObjectOneThenObjectTwoWithTheirLightColours) {
 }
 
 TEST_F(GenerateModel, StemIsSixtyFourQuadPrimitivesInDoublePrecision) {
-    zelkrin::srand(5);
     const ExpectedModel m = replayStream(5);
-    zelkrin::srand(5);
-    generateModel();
+    Random random{5};
+    compileNext(random);
     std::string error;
     const auto list2 = primitives::parse(recorder::listContents(8), &error);
     ASSERT_EQ(error, "");
@@ -177,7 +207,8 @@ TEST_F(GenerateModel, StemIsSixtyFourQuadPrimitivesInDoublePrecision) {
         ASSERT_EQ(p.mode, static_cast<GLenum>(GL_QUADS));
         ASSERT_EQ(p.vertices.size(), 4u * segmentCount);
         ASSERT_EQ(p.normalCount, segmentCount);
-        const auto facet = sweptFacet<double>(m.stem, normals, sector, segmentCount - 1);
+        const auto facet =
+            sweptFacet<double>(m.stem, normals, sectorAngles()[sector], segmentCount - 1);
         for (int corner = 0; corner < 4; ++corner) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(p.vertices[4 * (segmentCount - 1) + corner][k],
@@ -207,8 +238,8 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
         SCOPED_TRACE(seed);
         recorder::reset();
         const ExpectedModel m = replayStream(seed);
-        zelkrin::srand(seed);
-        generateModel();
+        Random random{seed};
+        compileNext(random);
         std::string error;
         const auto list1 = primitives::parse(recorder::listContents(7), &error);
         const auto list2 = primitives::parse(recorder::listContents(8), &error);
@@ -220,7 +251,7 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
         double facetsArea = 0;
         for (int sector = 0; sector < sectorCount; ++sector) {
             for (int segment = 0; segment < segmentCount; ++segment) {
-                const auto f = sweptFacet<float>(m.cap, normals, sector, segment);
+                const auto f = sweptFacet<float>(m.cap, normals, sectorAngles()[sector], segment);
                 primitives::Primitive quad;
                 quad.mode = GL_QUADS;
                 for (int c = 0; c < 4; ++c) {
@@ -238,26 +269,26 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
     }
 }
 
-TEST_F(GenerateModel, ASecondCallContinuesTheStreamAndReplacesBothLists) {
-    zelkrin::srand(31337);
-    generateModel();
-    const float firstColor[3] = {capColor[0], capColor[1], capColor[2]};
+TEST_F(GenerateModel, ASecondToadstoolContinuesTheStreamAndReplacesBothLists) {
+    Random random{31337};
+    const Toadstool first = compileNext(random);
     const std::vector<Call> firstList1 = recorder::listContents(7);
 
     recorder::reset();
-    generateModel();
+    const Toadstool second = compileNext(random);
     const std::vector<Call> secondList1 = recorder::listContents(7);
     const std::vector<Call> secondList2 = recorder::listContents(8);
     EXPECT_NE(secondList1, firstList1);
-    EXPECT_FALSE(firstColor[0] == capColor[0] && firstColor[1] == capColor[1] &&
-                 firstColor[2] == capColor[2]);
+    EXPECT_FALSE(first.capColor.red == second.capColor.red &&
+                 first.capColor.green == second.capColor.green &&
+                 first.capColor.blue == second.capColor.blue);
 
     // The second model is the one the stream gives after the first, and it is compiled
     // into the same two names from scratch.
-    zelkrin::srand(31337);
+    Random again{31337};
     recorder::reset();
-    generateModel();
-    generateModel();
+    compileNext(again);
+    compileNext(again);
     EXPECT_EQ(recorder::listContents(7), secondList1);
     EXPECT_EQ(recorder::listContents(8), secondList2);
     EXPECT_EQ(recorder::callsNamed("glNewList").size(), 4u);

@@ -4,8 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "model/generator.h"
-#include "model/random.h"
+#include "app/viewer_model.h"
 
 namespace golden {
 
@@ -13,7 +12,7 @@ void forEachGeneration(std::uint32_t seed, int count,
                        const std::function<void(int, const std::vector<recorder::Call>&)>& visit) {
     zelkrin::object1List = 7;
     zelkrin::object2List = 8;
-    zelkrin::srand(seed);
+    zelkrin::viewerRandom.srand(seed);
     for (int generation = 1; generation <= count; ++generation) {
         recorder::reset();
         zelkrin::generateModel();

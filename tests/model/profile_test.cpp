@@ -125,13 +125,15 @@ TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
         const Profile cap = capFromDraws(u);
         const zelkrin::SegmentNormals normals = zelkrin::segmentNormals(cap);
         for (int sector = 0; sector < zelkrin::sectorCount; ++sector) {
-            const auto apex = zelkrin::sweptFacet<float>(cap, normals, sector, 0);
+            const auto apex =
+                zelkrin::sweptFacet<float>(cap, normals, zelkrin::sectorAngles()[sector], 0);
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(apex.corners[k], k == 1 ? 5.0f : 0.0f);
                 EXPECT_EQ(apex.corners[3 + k], apex.corners[k]);
             }
             for (int segment = 0; segment < zelkrin::segmentCount; ++segment) {
-                const auto f = zelkrin::sweptFacet<double>(cap, normals, sector, segment);
+                const auto f = zelkrin::sweptFacet<double>(
+                    cap, normals, zelkrin::sectorAngles()[sector], segment);
                 // Vector area of C0 C1 C2 C3 against the normal: positive when counter-clockwise.
                 double area = 0;
                 for (int i = 0; i < 4; ++i) {
@@ -152,7 +154,8 @@ TEST(SweptFacet, CornersAndNormalFollowTheSectorAngles) {
     const zelkrin::SegmentNormals normals = zelkrin::segmentNormals(cap);
     const int sector = 5;
     const int segment = 12;
-    const auto f = zelkrin::sweptFacet<double>(cap, normals, sector, segment);
+    const auto f =
+        zelkrin::sweptFacet<double>(cap, normals, zelkrin::sectorAngles()[sector], segment);
     const double a0 = sector * M_PI / 32;
     const double a1 = (sector + 1) * M_PI / 32;
     const double am = a0 + M_PI / 64;
@@ -168,7 +171,8 @@ TEST(SweptFacet, CornersAndNormalFollowTheSectorAngles) {
     EXPECT_EQ(f.normal[2], normals.radial[segment] * sin(am));
 
     // Stored in single precision, each value is rounded once from the double computation.
-    const auto g = zelkrin::sweptFacet<float>(cap, normals, sector, segment);
+    const auto g =
+        zelkrin::sweptFacet<float>(cap, normals, zelkrin::sectorAngles()[sector], segment);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(g.corners[i], static_cast<float>(expected[i])) << i;
 }
 

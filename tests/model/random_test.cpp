@@ -5,33 +5,33 @@
 namespace {
 
 TEST(Random, FirstResultsFromSeedOneAreTheClassicSequence) {
-    zelkrin::srand(1);
+    zelkrin::Random random;  // state 1 before any seeding
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-    for (int value : expected) EXPECT_EQ(zelkrin::rand(), value);
+    for (int value : expected) EXPECT_EQ(random.rand(), value);
 }
 
 TEST(Random, ReseedingRepeatsTheStreamAndStateWrapsModulo2To32) {
-    zelkrin::srand(0xFFFFFFFFu);
-    const int first = zelkrin::rand();
-    const int second = zelkrin::rand();
+    zelkrin::Random random{0xFFFFFFFFu};
+    const int first = random.rand();
+    const int second = random.rand();
     // 0xFFFFFFFF * 214013 + 2531011 wraps to 2316998 modulo 2^32, and 2316998 >> 16 is 35.
     EXPECT_EQ(first, 35);
     EXPECT_EQ(second, 29739);
-    zelkrin::srand(0xFFFFFFFFu);
-    EXPECT_EQ(zelkrin::rand(), first);
-    EXPECT_EQ(zelkrin::rand(), second);
+    random.srand(0xFFFFFFFFu);
+    EXPECT_EQ(random.rand(), first);
+    EXPECT_EQ(random.rand(), second);
 }
 
 TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
-    zelkrin::srand(1);
-    EXPECT_DOUBLE_EQ(zelkrin::unitRandom(), 41 / 1023.0);
-    EXPECT_DOUBLE_EQ(zelkrin::unitRandom(), (18467 & 1023) / 1023.0);
+    zelkrin::Random random{1};
+    EXPECT_DOUBLE_EQ(random.unitRandom(), 41 / 1023.0);
+    EXPECT_DOUBLE_EQ(random.unitRandom(), (18467 & 1023) / 1023.0);
 
     bool sawZero = false;
     bool sawOne = false;
-    zelkrin::srand(12345);
+    random.srand(12345);
     for (int i = 0; i < 200000; ++i) {
-        const double u = zelkrin::unitRandom();
+        const double u = random.unitRandom();
         ASSERT_GE(u, 0.0);
         ASSERT_LE(u, 1.0);
         sawZero |= u == 0.0;
@@ -39,6 +39,16 @@ TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
     }
     EXPECT_TRUE(sawZero);
     EXPECT_TRUE(sawOne);
+}
+
+// Two streams are two values: drawing from one leaves the other where it was.
+TEST(Random, TwoStreamsNeverMeet) {
+    zelkrin::Random a{7};
+    zelkrin::Random b{7};
+    for (int i = 0; i < 10; ++i) a.rand();
+    EXPECT_EQ(b.state, 7u);
+    for (int i = 0; i < 10; ++i) b.rand();
+    EXPECT_EQ(a.state, b.state);
 }
 
 }  // namespace

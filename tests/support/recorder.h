@@ -1,6 +1,6 @@
-// A recording stand-in for the OpenGL, GLU and GLUT calls the program makes, and its clock. The test
-// binaries link it in place of the real libraries, so a test sees every call in order
-// with its exact arguments.
+// A recording stand-in for the OpenGL, GLU and GLUT calls the program makes, and its clock. The
+// test binaries link it in place of the real libraries, so a test sees every call in order with its
+// exact arguments.
 #pragma once
 
 #include <GL/gl.h>
