@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: unit, property and real-window
 # tests with g++; then, with clang under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the unit tests again, the clipper fuzzer, and the exporter's OBJ files compared byte for
-# byte with the g++ build's (clang built for x86-64-v3, with FMA, where the CPU has it).
-# Arguments go to ctest (e.g. -L unit).
+# byte with the g++ build's (clang built for x86-64-v3, with FMA, where the CPU has it);
+# then, with clang under ThreadSanitizer, what runs on several threads.
+# Arguments go to the first two trees' ctest (e.g. -L unit).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -25,3 +26,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build-sanitize" -DCMAKE_BUILD_TYPE=Re
   -DZELKRIN_REFERENCE_EXPORT="$build/zelkrin-export" >/dev/null
 cmake --build "$build-sanitize" -j "$jobs"
 ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" "$@"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build-tsan" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKRIN_TSAN=ON -DZELKRIN_E2E=OFF -DZELKRIN_BENCH=OFF \
+  >/dev/null
+cmake --build "$build-tsan" -j "$jobs" --target export_tests zelkrin-export
+ctest --test-dir "$build-tsan" --output-on-failure -j "$jobs" -L threads

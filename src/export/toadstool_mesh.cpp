@@ -10,7 +10,7 @@ ToadstoolMesh buildToadstoolMesh(const Toadstool& toadstool, std::uint32_t seed,
     MeshPart* parts[3] = {&mesh.cap, &mesh.spots, &mesh.stem};
     for (int i = 0; i < 3; ++i) {
         MeshPart& part = *parts[i];
-        part.name = pieces[i].name;
+        part.name = pieceName(pieces[i].piece);
         // Object 1 is lit in the cap colour, object 2 in white, as in the viewer.
         if (pieces[i].object == 1) {
             part.color[0] = toadstool.capColor.red;

@@ -95,15 +95,26 @@ enum class Piece { cap, spots, stem };
 
 struct PieceOfObject {
     Piece piece;
-    const char* name;
     int object;
 };
 
 constexpr PieceOfObject pieces[3] = {
-    {Piece::cap, "cap", 1},      // the cap surface outside the spots, pass 0
-    {Piece::spots, "spots", 2},  // the cap inside the spots, pass 1
-    {Piece::stem, "stem", 2},
+    {Piece::cap, 1},    // the cap surface outside the spots, pass 0
+    {Piece::spots, 2},  // the cap inside the spots, pass 1
+    {Piece::stem, 2},
 };
+
+inline const char* pieceName(Piece piece) {
+    switch (piece) {
+        case Piece::cap:
+            return "cap";
+        case Piece::spots:
+            return "spots";
+        case Piece::stem:
+            return "stem";
+    }
+    return "";
+}
 
 template <typename Sink>
 void sweepPiece(Sink& sink, const Toadstool& toadstool, Piece piece) {

@@ -3,6 +3,7 @@ against the reference tools of each format, and its answers to bad input."""
 
 import json
 import os
+import pty
 import re
 import shutil
 import stat
@@ -133,6 +134,36 @@ class ContactSheetTest(ExporterTest):
                 labels.append(label)
         self.assertNotEqual(labels[0], labels[2], "each label shows its own seed")
 
+    def test_the_sheet_is_the_same_file_for_every_number_of_jobs(self):
+        files = []
+        for jobs in ["1", "3", "8"]:
+            self.exported("--seed", "4294967000", "--count", "20", "--size", "80x60", "--jobs",
+                          jobs, self.path(f"sheet{jobs}.png"))
+            with open(self.path(f"sheet{jobs}.png"), "rb") as f:
+                files.append(f.read())
+        self.assertEqual(files[1], files[0])
+        self.assertEqual(files[2], files[0])
+
+    def test_progress_shows_on_a_terminal_only(self):
+        main, terminal = pty.openpty()
+        self.addCleanup(os.close, main)
+        result = subprocess.run([EXPORTER, "-q", "--count", "6", "--size", "32x32",
+                                 self.path("s.png")], stdout=subprocess.PIPE, stderr=terminal,
+                                timeout=120)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"[6/6] seed ", shown)
+        # Through a pipe, as every other test runs it, standard error stays empty.
+
     def test_pictures_say_which_toadstool_they_show(self):
         self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))
         self.exported("--seed", "100", "--count", "5", "--size", "32x32", self.path("sheet.png"))
@@ -257,6 +288,8 @@ class BadInputTest(ExporterTest):
             (["--scale", "1e-300", "a.glb"], 2,
              "--scale must be a number from 0.000001 to 1000000, not '1e-300'"),
             (["--scale", "1e300", "a.glb"], 2, "not '1e300'"),
+            (["--jobs", "0", "--count", "2", "a.png"], 2,
+             "--jobs must be a whole number from 1 to 1024, not '0'"),
             (["my cap.obj"], 2, "an .obj name may hold no space: its material file 'my cap.mtl'"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
@@ -298,11 +331,11 @@ class BadInputTest(ExporterTest):
     def test_help_and_version(self):
         out = self.exported("--help")
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
-                       "-q,--quiet", "OUTPUT FILE"]:
+                       "--jobs N", "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}\b")
-        for default in ["the current second", "1", "640x480", "1", "1"]:
+        for default in ["the current second", "1", "640x480", "1", "1", "one per hardware thread"]:
             self.assertIn(f"(default: {default})", out)
-        self.assertEqual(out.count("(default:"), 5, "each default once")
+        self.assertEqual(out.count("(default:"), 6, "each default once")
         self.assertNotIn("TEXT", out)
         self.assertEqual(self.exported("--version"), "zelkrin-export 1.0.0\n")
 
