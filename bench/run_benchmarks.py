@@ -119,6 +119,41 @@ def ratio_chart(rows):
     return "\n".join(parts) + "\n"
 
 
+EXPORTER = os.path.join(BUILD, "zelkrin-export")
+SHEET_CELLS = 256
+
+
+def hyperfine_medians(commands):
+    """Median seconds of each command, the commands alternating round by round."""
+    times = [[] for _ in commands]
+    for _ in range(ROUNDS):
+        for i, command in enumerate(commands):
+            report = os.path.join(BUILD, "hyperfine-export.json")
+            subprocess.run(["hyperfine", "-N", "--warmup", "1", "--runs", "3", "--export-json",
+                            report, command], check=True, capture_output=True)
+            with open(report) as f:
+                times[i] += json.load(f)["results"][0]["times"]
+    return [statistics.median(t) for t in times]
+
+
+def exporter_rows():
+    """Contact-sheet cells per second on one thread and on all; one far generation."""
+    out = os.path.join(BUILD, "bench-sheet.png")
+    sheet = f"{EXPORTER} -q --seed 100 --count {SHEET_CELLS} --size 256x256"
+    one, every = hyperfine_medians([f"{sheet} --jobs 1 {out}", f"{sheet} {out}"])
+    glb = os.path.join(BUILD, "bench.glb")
+    near, far = hyperfine_medians([f"{EXPORTER} -q --seed 5 {glb}",
+                                   f"{EXPORTER} -q --seed 5 --generation 1000000 {glb}"])
+    cores = os.cpu_count()
+    return [
+        (f"Contact sheet, {SHEET_CELLS} cells of 256 × 256, `--jobs` {cores} against 1",
+         f"{SHEET_CELLS / every:.0f} cells/s", f"{SHEET_CELLS / one:.0f} cells/s",
+         f"{every / one:.2f}", "≤ 0.25"),
+        ("One `.glb` at `--generation 1000000`, against generation 1", f"{far * 1e3:.0f} ms",
+         f"{near * 1e3:.0f} ms", f"{far / near:.2f}", ""),
+    ]
+
+
 def machine():
     model = "unknown CPU"
     with open("/proc/cpuinfo") as f:
@@ -138,6 +173,10 @@ def main():
                  f"{model['generation'] * 1e3:.3f} ms", "", "", ""))
     rows.append(("Geometry per clipped cap facet", f"{model['clippedFacet'] * 1e9:.0f} ns",
                  "", "", ""))
+    skip, grow = model["skipGeneration"], model["growGeneration"]
+    rows.append(("Skipping a generation, against growing it in full", f"{skip * 1e9:.0f} ns",
+                 f"{grow * 1e9:.0f} ns", f"{skip / grow:.2f}", "≤ 0.33"))
+    rows += exporter_rows()
 
     display = Display("1920x1200x24")
     try:
