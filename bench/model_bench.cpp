@@ -24,7 +24,7 @@ BENCHMARK(generation)->Unit(benchmark::kMicrosecond);
 
 // The cap facets of a typical toadstool, clipped against its own spots, both passes.
 void clippedFacet(benchmark::State& state) {
-    const zelkrin::Toadstool toadstool = zelkrin::toadstoolOf(1, 1);
+    const zelkrin::GrownToadstool toadstool = zelkrin::toadstoolOf(1, 1);
     const zelkrin::Outline& o = toadstool.outline;
     std::vector<zelkrin::SweptFacet<float>> facets;
     for (const zelkrin::SectorAngles& angles : zelkrin::sectorAngles()) {

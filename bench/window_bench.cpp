@@ -38,7 +38,7 @@ struct ModelArrays {
 
 ModelArrays captureModel() {
     ModelArrays arrays;
-    const zelkrin::Toadstool toadstool = zelkrin::toadstoolOf(seed, 1);
+    const zelkrin::GrownToadstool toadstool = zelkrin::toadstoolOf(seed, 1);
     const zelkrin::Rgb& c = toadstool.capColor;
     const float color[4] = {c.red, c.green, c.blue, 1.0f};
     for (int k = 0; k < 4; ++k) arrays.color[k] = color[k];

@@ -3,7 +3,7 @@
 namespace zelkrin {
 
 Random viewerRandom;
-Toadstool currentToadstool = {};
+GrownToadstool currentToadstool = {};
 GLuint object1List = 0;
 GLuint object2List = 0;
 

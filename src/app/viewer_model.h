@@ -10,7 +10,7 @@ namespace zelkrin {
 extern Random viewerRandom;
 
 // The toadstool in the lists: its spots and its cap colour outlive its generation.
-extern Toadstool currentToadstool;
+extern GrownToadstool currentToadstool;
 
 // Obtained once at start-up; every generation recompiles them in place.
 extern GLuint object1List;

@@ -114,7 +114,7 @@ ToadstoolMesh turnedToFront(const ToadstoolMesh& mesh) {
             turnedPart(mesh.stem)};
 }
 
-ToadstoolMesh modelFileMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
+ToadstoolMesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
                             double scale) {
     return turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale)));
 }

@@ -22,7 +22,7 @@ ToadstoolMesh turnedToFront(const ToadstoolMesh& mesh);
 
 // What the model files (and so every 3D program) get: the display lists' geometry at
 // `scale`, welded, then turned to the front.
-ToadstoolMesh modelFileMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
+ToadstoolMesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
                             double scale);
 ToadstoolMesh modelFileMesh(std::uint32_t seed, int generation, double scale);
 

@@ -127,7 +127,7 @@ struct Plan {
     std::vector<std::string> lines;
 };
 
-ToadstoolMesh fileMesh(const Options& o, const Toadstool& toadstool) {
+ToadstoolMesh fileMesh(const Options& o, const GrownToadstool& toadstool) {
     ToadstoolMesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale);
     if (mesh.triangleCount() == 0) {
         throw ExportFailure("the toadstool has no triangles at --scale " + numberText(o.scale));
@@ -192,7 +192,7 @@ private:
 
 // The picture's PNG bytes: one toadstool, or the contact sheet of --count labelled seeds,
 // its cells rendered on --jobs threads, each with its own context on the one display.
-std::string pictureFile(const Options& o, const Toadstool& first) {
+std::string pictureFile(const Options& o, const GrownToadstool& first) {
     const EglDisplay display;
     if (o.count == 1) {
         OffscreenRenderer renderer(display, o.width, o.height);
@@ -261,7 +261,7 @@ void run(const Options& o) {
     // Every output's bytes are made before any file is written, so a failure to make one
     // (no EGL for a picture) leaves every target as it was. Each is made once.
     // One toadstool serves every output.
-    const Toadstool toadstool = toadstoolOf(o.seed, o.generation);
+    const GrownToadstool toadstool = toadstoolOf(o.seed, o.generation);
     std::optional<ToadstoolMesh> mesh;
     std::optional<std::string> picture;
     Plan plan;

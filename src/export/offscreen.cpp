@@ -112,7 +112,7 @@ void OffscreenRenderer::release() {
     c.context = EGL_NO_CONTEXT;
 }
 
-Image OffscreenRenderer::render(const Toadstool& toadstool) {
+Image OffscreenRenderer::render(const GrownToadstool& toadstool) {
     const Context& c = *context_;
     compileToadstool(toadstool, c.lists);
     clearFrame();

@@ -36,7 +36,7 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     // The viewer's first frame of the toadstool: the start view, both objects shown.
-    Image render(const Toadstool& toadstool);
+    Image render(const GrownToadstool& toadstool);
 
 private:
     void release();

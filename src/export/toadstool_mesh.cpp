@@ -4,8 +4,8 @@
 
 namespace zelkrin {
 
-ToadstoolMesh buildToadstoolMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
-                                 double scale) {
+ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed,
+                                 int generation, double scale) {
     ToadstoolMesh mesh{seed, generation, {}, {}, {}};
     MeshPart* parts[3] = {&mesh.cap, &mesh.spots, &mesh.stem};
     for (int i = 0; i < 3; ++i) {

@@ -24,8 +24,8 @@ struct ToadstoolMesh {
 
 // The same geometry as the viewer's display lists, with positions multiplied by `scale`;
 // seed and generation only label it.
-ToadstoolMesh buildToadstoolMesh(const Toadstool& toadstool, std::uint32_t seed, int generation,
-                                 double scale);
+ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed,
+                                 int generation, double scale);
 
 // The same for generation N of the seed.
 ToadstoolMesh buildToadstoolMesh(std::uint32_t seed, int generation, double scale);

@@ -17,7 +17,7 @@ void setLightColors(const float ambient[4], const float diffuse[4]) {
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
 }
 
-void compileObject(int object, GLuint list, const Toadstool& toadstool) {
+void compileObject(int object, GLuint list, const GrownToadstool& toadstool) {
     glNewList(list, GL_COMPILE);
     // The list records the colour's values, so each list keeps its own generation's.
     const Rgb& c = toadstool.capColor;
@@ -36,7 +36,7 @@ void compileObject(int object, GLuint list, const Toadstool& toadstool) {
 
 }  // namespace
 
-void compileToadstool(const Toadstool& toadstool, const DisplayLists& lists) {
+void compileToadstool(const GrownToadstool& toadstool, const DisplayLists& lists) {
     compileObject(1, lists.object1, toadstool);
     compileObject(2, lists.object2, toadstool);
 }

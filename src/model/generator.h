@@ -15,6 +15,6 @@ struct DisplayLists {
 
 // Recompiles both lists in place: each sets the light's colours, then holds its pieces.
 // Needs a current GL context.
-void compileToadstool(const Toadstool& toadstool, const DisplayLists& lists);
+void compileToadstool(const GrownToadstool& toadstool, const DisplayLists& lists);
 
 }  // namespace zelkrin

@@ -59,7 +59,7 @@ SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals,
 
 // Every cap facet, sector by sector, cut for `pass` against the spots.
 template <typename Sink>
-void sweepCap(Sink& sink, const Toadstool& toadstool, int pass) {
+void sweepCap(Sink& sink, const GrownToadstool& toadstool, int pass) {
     const Outline& outline = toadstool.outline;
     for (const SectorAngles& angles : sectorAngles()) {
         for (int segment = 0; segment < segmentCount; ++segment) {
@@ -72,7 +72,7 @@ void sweepCap(Sink& sink, const Toadstool& toadstool, int pass) {
 
 // The stem, one GL_QUADS primitive per sector, in double precision.
 template <typename Sink>
-void sweepStem(Sink& sink, const Toadstool& toadstool) {
+void sweepStem(Sink& sink, const GrownToadstool& toadstool) {
     const Outline& outline = toadstool.outline;
     for (const SectorAngles& angles : sectorAngles()) {
         sink.begin(GL_QUADS);
@@ -117,7 +117,7 @@ inline const char* pieceName(Piece piece) {
 }
 
 template <typename Sink>
-void sweepPiece(Sink& sink, const Toadstool& toadstool, Piece piece) {
+void sweepPiece(Sink& sink, const GrownToadstool& toadstool, Piece piece) {
     switch (piece) {
         case Piece::cap:
             return sweepCap(sink, toadstool, 0);

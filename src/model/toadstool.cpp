@@ -71,10 +71,10 @@ private:
 
 }  // namespace
 
-Toadstool growToadstool(Random& random) {
+GrownToadstool growToadstool(Random& random) {
     const Outline outline = outlineOf(shapeControls(random));
     const Rgb capColor = pickCapColor(random);
-    return Toadstool{outline, capColor, placeSpots(random, outline)};
+    return GrownToadstool{outline, capColor, placeSpots(random, outline)};
 }
 
 void skipToadstool(Random& random) {
@@ -100,7 +100,7 @@ Random skipToGeneration(std::uint32_t seed, int generation) {
     return random;
 }
 
-Toadstool toadstoolOf(std::uint32_t seed, int generation) {
+GrownToadstool toadstoolOf(std::uint32_t seed, int generation) {
     Random random = skipToGeneration(seed, generation);
     return growToadstool(random);
 }

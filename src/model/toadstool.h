@@ -19,7 +19,8 @@ struct Outline {
     SegmentNormals stemNormals;
 };
 
-struct Toadstool {
+// A toadstool as its random stream grows it: all that its geometry and colours come from.
+struct GrownToadstool {
     Outline outline;
     Rgb capColor;
     Spots spots;
@@ -27,7 +28,7 @@ struct Toadstool {
 
 // The next toadstool of the stream: ten shape draws, three colour draws, then each spot's
 // segment tries and size draw.
-Toadstool growToadstool(Random& random);
+GrownToadstool growToadstool(Random& random);
 
 // Takes the same draws from the stream as growToadstool, computing only what decides
 // them: the cap's radius samples, which say where a spot may sit.
@@ -38,6 +39,6 @@ void skipToadstool(Random& random);
 Random skipToGeneration(std::uint32_t seed, int generation);
 
 // Generation N of the seed.
-Toadstool toadstoolOf(std::uint32_t seed, int generation);
+GrownToadstool toadstoolOf(std::uint32_t seed, int generation);
 
 }  // namespace zelkrin

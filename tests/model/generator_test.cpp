@@ -23,8 +23,8 @@ class GenerateModel : public ::testing::Test {
 protected:
     void SetUp() override { recorder::reset(); }
     // The next toadstool of `random`, compiled into lists 7 and 8.
-    static Toadstool compileNext(Random& random) {
-        const Toadstool toadstool = growToadstool(random);
+    static GrownToadstool compileNext(Random& random) {
+        const GrownToadstool toadstool = growToadstool(random);
         compileToadstool(toadstool, {7, 8});
         return toadstool;
     }
@@ -67,7 +67,7 @@ TEST(GrowToadstool, FollowsTheRandomStreamInOrder) {
         SCOPED_TRACE(seed);
         const ExpectedModel expected = replayStream(seed);
         Random random{seed};
-        const Toadstool t = growToadstool(random);
+        const GrownToadstool t = growToadstool(random);
         EXPECT_EQ(random.rand(), expected.firstUnusedRand);
         EXPECT_EQ(t.capColor.red, expected.color.red);
         EXPECT_EQ(t.capColor.green, expected.color.green);
@@ -106,7 +106,7 @@ TEST(SkipToGeneration, GivesTheStreamBeforeGenerationN) {
         ASSERT_EQ(skipToGeneration(1797933600u, generation).state, random.state) << generation;
         growToadstool(random);
     }
-    const Toadstool fifth = toadstoolOf(1797933600u, 5);
+    const GrownToadstool fifth = toadstoolOf(1797933600u, 5);
     Random fromFifth = skipToGeneration(1797933600u, 5);
     EXPECT_EQ(growToadstool(fromFifth).spots[2].x, fifth.spots[2].x);
 }
@@ -160,7 +160,7 @@ std::vector<Call> firstCalls(const std::vector<Call>& calls, size_t count) {
 
 TEST_F(GenerateModel, CompilesObjectOneThenObjectTwoWithTheirLightColours) {
     Random random{99};
-    const Toadstool t = compileNext(random);
+    const GrownToadstool t = compileNext(random);
 
     const std::set<std::string> allowed = {"glNewList",   "glEndList",  "glLightfv",
                                            "glBegin",     "glEnd",      "glNormal3fv",
@@ -271,11 +271,11 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
 
 TEST_F(GenerateModel, ASecondToadstoolContinuesTheStreamAndReplacesBothLists) {
     Random random{31337};
-    const Toadstool first = compileNext(random);
+    const GrownToadstool first = compileNext(random);
     const std::vector<Call> firstList1 = recorder::listContents(7);
 
     recorder::reset();
-    const Toadstool second = compileNext(random);
+    const GrownToadstool second = compileNext(random);
     const std::vector<Call> secondList1 = recorder::listContents(7);
     const std::vector<Call> secondList2 = recorder::listContents(8);
     EXPECT_NE(secondList1, firstList1);
