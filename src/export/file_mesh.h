@@ -5,6 +5,10 @@
 
 namespace zelkrin {
 
+// The scales at which float keeps every position of the toadstool finite and apart.
+constexpr double scaleMin = 1e-6;
+constexpr double scaleMax = 1e6;
+
 // How near two positions must be to be welded, relative to the largest coordinate: a few
 // float steps, far below any of the toadstool's own distances.
 constexpr double weldTolerance = 1e-6;

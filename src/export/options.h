@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "export/file_mesh.h"
+
 namespace zelkrin {
 
 enum class Format { glb, gltf, obj, png };
@@ -36,8 +38,6 @@ struct UsageError : std::invalid_argument {
 constexpr int sizeLimit = 16384;
 constexpr int countLimit = 1024;
 constexpr int jobsLimit = 1024;
-constexpr double scaleMin = 1e-6;
-constexpr double scaleMax = 1e6;
 
 // Each throws UsageError naming the option and the value. Spaces around a number are
 // ignored; the x of a size and the extension of a file name may be upper case.

@@ -98,10 +98,4 @@ FacetPiece choosePiece(int edgeMask, const float values[4], int pass) {
     }
 }
 
-void drawClippedFacet(const float corners[12], const float normal[3], int pass,
-                      const Spots& spots) {
-    GlSink gl;
-    clipFacet(gl, corners, normal, pass, spots);
-}
-
 }  // namespace zelkrin

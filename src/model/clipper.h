@@ -60,7 +60,12 @@ void clipFacet(Sink& sink, const float corners[12], const float normal[3], int p
     sink.end();
 }
 
-// The same into the GL display list being compiled.
-void drawClippedFacet(const float corners[12], const float normal[3], int pass, const Spots& spots);
+// The same into the GL display list being compiled. Inline, so that only code that
+// compiles lists refers to OpenGL.
+inline void drawClippedFacet(const float corners[12], const float normal[3], int pass,
+                             const Spots& spots) {
+    GlSink gl;
+    clipFacet(gl, corners, normal, pass, spots);
+}
 
 }  // namespace zelkrin

@@ -17,18 +17,40 @@ BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
 
-# Every file an install puts under its prefix, and nothing else.
-INSTALLED = sorted([
-    "bin/zelkrin",
-    "bin/zelkrin-export",
-    "share/applications/zelkrin.desktop",
-    "share/doc/zelkrin/README.md",
-    "share/doc/zelkrin/changelog.gz",
-    "share/doc/zelkrin/copyright",
-    "share/icons/hicolor/256x256/apps/zelkrin.png",
-    "share/man/man1/zelkrin-export.1.gz",
-    "share/man/man1/zelkrin.1.gz",
-])
+# Every file an install puts under its prefix, and nothing else, by Debian package.
+PACKAGES = {
+    "zelkrin": [
+        "bin/zelkrin",
+        "bin/zelkrin-export",
+        "share/applications/zelkrin.desktop",
+        "share/doc/zelkrin/README.md",
+        "share/doc/zelkrin/changelog.gz",
+        "share/doc/zelkrin/copyright",
+        "share/icons/hicolor/256x256/apps/zelkrin.png",
+        "share/man/man1/zelkrin-export.1.gz",
+        "share/man/man1/zelkrin.1.gz",
+    ],
+    "libzelkrin1": [
+        "lib/libzelkrin.so.1",
+        "lib/libzelkrin.so.1.0.0",
+        "share/doc/libzelkrin1/changelog.gz",
+        "share/doc/libzelkrin1/copyright",
+    ],
+    "libzelkrin-dev": [
+        "include/zelkrin/zelkrin.h",
+        "lib/cmake/Zelkrin/ZelkrinConfig.cmake",
+        "lib/cmake/Zelkrin/ZelkrinConfigVersion.cmake",
+        "lib/cmake/Zelkrin/ZelkrinTargets-relwithdebinfo.cmake",
+        "lib/cmake/Zelkrin/ZelkrinTargets.cmake",
+        "lib/libzelkrin.so",
+        "lib/pkgconfig/zelkrin.pc",
+        "share/doc/libzelkrin-dev/changelog.gz",
+        "share/doc/libzelkrin-dev/copyright",
+    ],
+}
+INSTALLED = sorted(f for files in PACKAGES.values() for f in files)
+ICON = "share/icons/hicolor/256x256/apps/zelkrin.png"
+DESKTOP_ENTRY = "share/applications/zelkrin.desktop"
 PAGES = ["share/man/man1/zelkrin.1.gz", "share/man/man1/zelkrin-export.1.gz"]
 
 
@@ -76,11 +98,11 @@ class InstallTree(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.prefix, name)
 
-    def test_the_tree_holds_the_programs_pages_entry_icon_and_docs_only(self):
+    def test_the_tree_holds_the_programs_library_pages_entry_icon_and_docs_only(self):
         self.assertEqual(files_below(self.dest), ["usr/" + f for f in INSTALLED])
         for program in ["bin/zelkrin", "bin/zelkrin-export"]:
             self.assertTrue(os.stat(self.path(program)).st_mode & stat.S_IXOTH)
-        icon = harness.parse_ppm(run("convert", self.path(INSTALLED[6]), "-depth", "8", "ppm:-",
+        icon = harness.parse_ppm(run("convert", self.path(ICON), "-depth", "8", "ppm:-",
                                      text=False).stdout)
         self.assertEqual((icon.width, icon.height), (256, 256))
         self.assertTrue(any(not harness.is_grey(p) for _, _, p in icon.lit()), "a coloured cap")
@@ -103,7 +125,7 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(viewer.wait_exit(), 0)
 
     def test_desktop_entry_validates_without_a_message(self):
-        out = run("desktop-file-validate", self.path(INSTALLED[2]))
+        out = run("desktop-file-validate", self.path(DESKTOP_ENTRY))
         self.assertEqual((out.returncode, out.stdout + out.stderr), (0, ""))
 
     def test_manual_pages_lint_clean_and_read_correctly(self):
@@ -134,21 +156,27 @@ class DebianPackage(unittest.TestCase):
                    "-B", cls.out)
         if made.returncode != 0:
             raise AssertionError(made.stdout + made.stderr)
-        (cls.deb,) = [os.path.join(cls.out, f) for f in os.listdir(cls.out) if f.endswith(".deb")]
+        cls.debs = {f.split("_")[0]: os.path.join(cls.out, f) for f in os.listdir(cls.out)
+                    if f.endswith(".deb")}
+        cls.deb = cls.debs.get("zelkrin", "")
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.out, ignore_errors=True)
 
-    def field(self, name):
-        return run("dpkg-deb", "--field", self.deb, name).stdout.strip()
+    def field(self, name, package="zelkrin"):
+        return run("dpkg-deb", "--field", self.debs[package], name).stdout.strip()
 
-    def test_contents_are_the_install_tree(self):
-        listing = run("dpkg-deb", "--contents", self.deb).stdout
-        files = sorted(line.split()[-1][len("./usr/"):] for line in listing.splitlines()
-                       if not line.startswith("d"))
-        self.assertEqual(files, INSTALLED)
-        self.assertEqual(os.path.basename(self.deb), f"zelkrin_{VERSION}_amd64.deb")
+    def test_one_package_per_component_each_holding_its_part_of_the_tree(self):
+        self.assertEqual(sorted(self.debs), sorted(PACKAGES))
+        for package, expected in PACKAGES.items():
+            with self.subTest(package):
+                listing = run("dpkg-deb", "--contents", self.debs[package]).stdout
+                files = sorted(line.split()[-3 if " -> " in line else -1][len("./usr/"):]
+                               for line in listing.splitlines() if not line.startswith("d"))
+                self.assertEqual(files, expected)
+                self.assertEqual(os.path.basename(self.debs[package]),
+                                 f"{package}_{VERSION}_amd64.deb")
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "zelkrin")
@@ -159,27 +187,47 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(description[0], "random toadstool viewer and exporter")
         self.assertTrue(all(len(line) <= 80 for line in description))
         depends = self.field("Depends")
-        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16", "libtinygltf2d"]:
+        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16", "libtinygltf2d",
+                        "libcairo2", "fonts-dejavu-core"]:
             self.assertIn(library, depends)
+        self.assertNotIn("libzelkrin", depends, "the programs link the model statically")
+
+    def test_the_library_packages_follow_debians_conventions(self):
+        self.assertEqual(self.field("Section", "libzelkrin1"), "libs")
+        self.assertEqual(self.field("Section", "libzelkrin-dev"), "libdevel")
+        self.assertEqual(self.field("Depends", "libzelkrin-dev"), f"libzelkrin1 (= {VERSION})")
+        self.assertIn("libstdc++6", self.field("Depends", "libzelkrin1"))
+        control = run("dpkg-deb", "--info", self.debs["libzelkrin1"], "shlibs").stdout
+        self.assertEqual(" ".join(control.split()), f"libzelkrin 1 libzelkrin1 (= {VERSION})")
+        triggers = run("dpkg-deb", "--info", self.debs["libzelkrin1"], "triggers").stdout
+        self.assertIn("activate-noawait ldconfig", triggers)
+        for package in ["libzelkrin1", "libzelkrin-dev"]:
+            self.assertTrue(all(len(line) <= 80 for line in
+                                self.field("Description", package).splitlines()))
 
     def test_lintian_reports_no_error(self):
-        out = run("lintian", self.deb)
-        errors = [line for line in out.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [])
+        for package, deb in self.debs.items():
+            with self.subTest(package):
+                out = run("lintian", deb)
+                errors = [line for line in out.stdout.splitlines() if line.startswith("E:")]
+                self.assertEqual(errors, [])
 
-    def test_apt_installs_it_and_removes_every_file(self):
+    def test_apt_installs_them_and_removes_every_file(self):
         if os.environ.get("CI") != "true" or os.geteuid() != 0:
             self.skipTest("skipped: installing into the system runs only as root in a "
                           "throwaway environment (CI=true)")
         files = ["/usr/" + f for f in INSTALLED]
-        installed = run("apt-get", "install", "-y", "-q", self.deb,
-                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), timeout=900)
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        installed = run("apt-get", "install", "-y", "-q", *self.debs.values(), env=env,
+                        timeout=900)
         self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
         try:
             for f in files:
-                self.assertTrue(os.path.exists(f), f)
+                self.assertTrue(os.path.lexists(f), f)
             self.assertEqual(run("zelkrin-export", "--version").stdout,
                              f"zelkrin-export {VERSION}\n")
+            self.assertIn("libzelkrin.so.1 ", run("ldconfig", "-p").stdout)
+            self.assertEqual(run("pkg-config", "--modversion", "zelkrin").stdout.strip(), VERSION)
             # mandoc looks pages up in its own database, which apt does not update.
             pages = [f for f in files if "/man1/" in f]
             run("makewhatis", "-d", "/usr/share/man", *pages)
@@ -188,10 +236,9 @@ class DebianPackage(unittest.TestCase):
                 self.assertEqual(out.stdout + out.stderr, "", page)
         finally:
             run("makewhatis", "-u", "/usr/share/man", *[f for f in files if "/man1/" in f])
-            removed = run("apt-get", "remove", "-y", "-q", "zelkrin",
-                          env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+            removed = run("apt-get", "remove", "-y", "-q", *PACKAGES, env=env)
         self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
-        self.assertEqual([f for f in files if os.path.exists(f)], [])
+        self.assertEqual([f for f in files if os.path.lexists(f)], [])
 
 
 class SetUpScript(unittest.TestCase):

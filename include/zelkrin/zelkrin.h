@@ -1,0 +1,90 @@
+// Zelkrin: the toadstools of the Zelkrin viewer as values and triangle meshes, for any
+// program. Needs only the C++17 standard library. Every function may be called on any
+// thread at any time; calls share no state, and give the same results on every thread.
+//
+//     zelkrin::Toadstool t = zelkrin::grow(seed, generation);
+//     zelkrin::Mesh m = zelkrin::buildMesh(t, 1.0);
+//     for (const zelkrin::Part& p : m.parts) { ... }   // "cap", "spots", "stem"
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(ZELKRIN_BUILDING_LIBRARY)
+#define ZELKRIN_API __attribute__((visibility("default")))
+#else
+#define ZELKRIN_API
+#endif
+
+namespace zelkrin {
+
+namespace detail {
+struct Access;
+}
+
+constexpr int firstGeneration = 1;
+constexpr int lastGeneration = 1000000;
+
+// A seed's toadstool: the one the viewer shows after generation - 1 presses of r, when it
+// started in second `seed`. Copies are cheap and share the toadstool, which never changes.
+class ZELKRIN_API Toadstool {
+public:
+    std::uint32_t seed() const noexcept { return seed_; }
+    int generation() const noexcept { return generation_; }
+
+    // The cap's colour as the viewer shows it on screen: sRGB red, green and blue in [0, 1].
+    std::array<float, 3> capColor() const noexcept;
+
+private:
+    struct Grown;
+    Toadstool(std::uint32_t seed, int generation, std::shared_ptr<const Grown> grown);
+
+    std::uint32_t seed_;
+    int generation_;
+    std::shared_ptr<const Grown> grown_;
+
+    friend struct detail::Access;
+};
+
+// One part of the mesh: its triangles and the colour the viewer lights it in.
+struct Part {
+    std::string name;                    // "cap", "spots" or "stem"
+    std::array<float, 3> color;          // sRGB as on screen: the cap's colour, or white
+    std::vector<float> positions;        // x y z per vertex
+    std::vector<float> normals;          // x y z per vertex, unit length, flat per facet
+    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+};
+
+// The toadstool as triangles, exactly as zelkrin-export writes it for the same seed,
+// generation and scale: y up, about 10 units tall at scale 1, its front (what the viewer's
+// first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
+// the same bits on both sides, so the three parts make one closed surface.
+struct Mesh {
+    std::uint32_t seed;
+    int generation;
+    std::vector<Part> parts;  // cap, spots, stem, in that order
+};
+
+// The toadstool of `seed` after generation - 1 others; throws std::invalid_argument when
+// the generation is not from firstGeneration to lastGeneration.
+ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
+
+// Its mesh with every position multiplied by `scale`; throws std::invalid_argument when
+// the scale is not from 1e-6 to 1e6, where float keeps every position apart.
+ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
+
+// The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
+// (.gltf) with seed and generation in the extras of the asset and the node "toadstool";
+// an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours. Each
+// throws std::invalid_argument for a mesh that is not three parts.
+ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
+ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
+ZELKRIN_API std::string mtlText(const Mesh& mesh);
+
+// The library's version, as "1.0.0".
+ZELKRIN_API const char* version() noexcept;
+
+}  // namespace zelkrin

@@ -1,0 +1,111 @@
+// Grows toadstools on a thread each and compares every mesh with the OBJ that
+// zelkrin-export wrote for the same seed and generation.
+//   consumer SEED GENERATION OBJ [SEED GENERATION OBJ ...]
+#include <zelkrin/zelkrin.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Corner = std::array<float, 6>;  // position, then normal
+
+// Each part's triangle corners as an OBJ reader sees them.
+std::map<std::string, std::vector<Corner>> objCorners(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<std::array<float, 3>> v, vn;
+    std::map<std::string, std::vector<Corner>> parts;
+    std::string line, part;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        if (tag == "o") fields >> part;
+        if (tag == "v" || tag == "vn") {
+            std::array<float, 3> xyz;
+            for (float& c : xyz) {
+                std::string number;
+                fields >> number;
+                c = std::strtof(number.c_str(), nullptr);
+            }
+            (tag == "v" ? v : vn).push_back(xyz);
+        }
+        if (tag == "f") {
+            for (int k = 0; k < 3; ++k) {
+                std::string corner;
+                fields >> corner;
+                const size_t slashes = corner.find("//");
+                const auto& p = v.at(std::stoul(corner.substr(0, slashes)) - 1);
+                const auto& n = vn.at(std::stoul(corner.substr(slashes + 2)) - 1);
+                parts[part].push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+            }
+        }
+    }
+    return parts;
+}
+
+std::vector<Corner> meshCorners(const zelkrin::Part& part) {
+    std::vector<Corner> corners;
+    for (std::uint32_t i : part.indices) {
+        const float* p = &part.positions[3 * i];
+        const float* n = &part.normals[3 * i];
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+    }
+    return corners;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || (argc - 1) % 3 != 0) {
+        std::fprintf(stderr, "usage: %s SEED GENERATION OBJ...\n", argv[0]);
+        return 2;
+    }
+    const int count = (argc - 1) / 3;
+    std::vector<zelkrin::Mesh> meshes(size_t(count), zelkrin::Mesh{});
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            const auto seed = std::uint32_t(std::strtoul(argv[1 + 3 * i], nullptr, 10));
+            const zelkrin::Toadstool t = zelkrin::grow(seed, std::atoi(argv[2 + 3 * i]));
+            meshes[size_t(i)] = zelkrin::buildMesh(t, 1.0);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto obj = objCorners(argv[3 + 3 * i]);
+        const zelkrin::Mesh& mesh = meshes[size_t(i)];
+        const char* names[] = {"cap", "spots", "stem"};
+        for (size_t k = 0; k < 3; ++k) {
+            const zelkrin::Part& part = mesh.parts.at(k);
+            if (part.name != names[k] || !obj.count(part.name) ||
+                meshCorners(part) != obj.at(part.name)) {
+                std::fprintf(stderr, "seed %s generation %s: part %s differs from %s\n",
+                             argv[1 + 3 * i], argv[2 + 3 * i], names[k], argv[3 + 3 * i]);
+                ++failures;
+            }
+        }
+    }
+    try {
+        zelkrin::grow(1, 0);
+        std::fprintf(stderr, "generation 0 was accepted\n");
+        ++failures;
+    } catch (const std::invalid_argument&) {
+    }
+    if (failures) return 1;
+    std::printf(
+        "%d toadstools grown on %d threads match the exporter's OBJ files (libzelkrin %s)\n", count,
+        count, zelkrin::version());
+    return 0;
+}

@@ -1,0 +1,119 @@
+"""The library as its users get it: a DESTDIR install, an out-of-tree project that finds it
+with find_package and another built through pkg-config, both growing toadstools on several
+threads against the exporter's OBJ files; the header alone under strict flags; and a shared
+object that exports the public names only."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
+EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
+CXX = os.environ.get("ZELKRIN_CXX", "c++")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = [("1797933600", "1"), ("7", "3"), ("4294967295", "12")]
+
+
+def run(*args, **kwargs):
+    kwargs.setdefault("timeout", 600)
+    return subprocess.run(list(args), capture_output=True, text=True, **kwargs)
+
+
+class Library(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="zelkrin-library-")
+        installed = run("cmake", "--install", BUILD, "--prefix", "/usr",
+                        env=dict(os.environ, DESTDIR=os.path.join(cls.tmp, "dest")))
+        if installed.returncode != 0:
+            raise AssertionError(installed.stdout + installed.stderr)
+        cls.prefix = os.path.join(cls.tmp, "dest", "usr")
+        cls.libdir = os.path.join(cls.prefix, "lib")
+        cls.objs = []
+        for seed, generation in CASES:
+            obj = os.path.join(cls.tmp, f"{seed}-{generation}.obj")
+            made = run(EXPORTER, "-q", "--seed", seed, "--generation", generation, obj)
+            if made.returncode != 0:
+                raise AssertionError(made.stderr)
+            cls.objs += [seed, generation, obj]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def run_consumer(self, program):
+        result = run(program, *self.objs, env=dict(os.environ, LD_LIBRARY_PATH=self.libdir))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"{len(CASES)} toadstools grown on {len(CASES)} threads match", result.stdout)
+
+    def test_a_cmake_project_finds_the_package_and_gets_the_exporters_meshes(self):
+        build = os.path.join(self.tmp, "cmake-consumer")
+        configured = run("cmake", "-S", os.path.join(HERE, "consumer"), "-B", build,
+                         f"-DCMAKE_PREFIX_PATH={self.prefix}", f"-DCMAKE_CXX_COMPILER={CXX}")
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        built = run("cmake", "--build", build)
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+        self.run_consumer(os.path.join(build, "consumer"))
+
+    def test_a_version_2_request_is_refused(self):
+        project = os.path.join(self.tmp, "wants-2")
+        os.makedirs(project, exist_ok=True)
+        with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.16)\nproject(p LANGUAGES CXX)\n"
+                    "find_package(Zelkrin 2 CONFIG REQUIRED)\n")
+        configured = run("cmake", "-S", project, "-B", os.path.join(project, "build"),
+                         f"-DCMAKE_PREFIX_PATH={self.prefix}")
+        self.assertNotEqual(configured.returncode, 0)
+        self.assertIn("1.0.0", configured.stdout + configured.stderr)
+
+    def test_pkg_config_gives_what_builds_the_same_program(self):
+        flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
+                    env=dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig")))
+        self.assertEqual(flags.returncode, 0, flags.stderr)
+        words = flags.stdout.split()
+        self.assertIn("-lzelkrin", words)
+        paths = {w[:2]: os.path.normpath(w[2:]) for w in words if w[:2] in ("-I", "-L")}
+        self.assertEqual(paths, {"-I": os.path.join(self.prefix, "include"), "-L": self.libdir})
+        program = os.path.join(self.tmp, "pkg-config-consumer")
+        built = run(CXX, "-std=c++17", "-pthread", os.path.join(HERE, "consumer", "consumer.cpp"),
+                    "-o", program, *flags.stdout.split())
+        self.assertEqual(built.returncode, 0, built.stderr)
+        self.run_consumer(program)
+
+    def test_the_header_compiles_alone_under_strict_flags(self):
+        header = os.path.join(self.prefix, "include", "zelkrin", "zelkrin.h")
+        alone = os.path.join(self.tmp, "alone.cpp")
+        with open(alone, "w") as f:
+            f.write("#include <zelkrin/zelkrin.h>\n")
+        compilers = [c for c in ["g++", "clang++"] if shutil.which(c)]
+        for compiler in compilers:
+            for standard in ["c++17", "c++20"]:
+                with self.subTest(compiler=compiler, standard=standard):
+                    result = run(compiler, f"-std={standard}", "-Wall", "-Wextra", "-Werror",
+                                 "-pedantic", "-fsyntax-only",
+                                 f"-I{os.path.join(self.prefix, 'include')}", alone)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+        with open(header) as f:
+            includes = re.findall(r"#include\s*<([^>]+)>", f.read())
+        self.assertTrue(all("/" not in i and "." not in i for i in includes), includes)
+
+    def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
+        library = os.path.join(self.libdir, "libzelkrin.so.1")
+        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.1")
+        self.assertEqual(os.readlink(library), "libzelkrin.so.1.0.0")
+        dynamic = run("readelf", "-d", library).stdout
+        self.assertIn("Library soname: [libzelkrin.so.1]", dynamic)
+        symbols = run("nm", "-DC", "--defined-only", library).stdout.splitlines()
+        names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
+                        if line.split(" ", 2)[1] in "TDBR"})
+        self.assertEqual(names, ["zelkrin::Toadstool::Toadstool", "zelkrin::Toadstool::capColor",
+                                 "zelkrin::buildMesh", "zelkrin::gltfBytes[abi:cxx11]",
+                                 "zelkrin::grow", "zelkrin::mtlText[abi:cxx11]",
+                                 "zelkrin::objText", "zelkrin::version"])
+
+
+if __name__ == "__main__":
+    unittest.main()
