@@ -83,6 +83,23 @@ class Library(unittest.TestCase):
         self.assertEqual(built.returncode, 0, built.stderr)
         self.run_consumer(program)
 
+    def test_the_readmes_example_compiles_and_runs(self):
+        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
+            section = f.read().split("## Use it as a library", 1)[1]
+        example = section.split("```cpp\n", 1)[1].split("```", 1)[0].splitlines()
+        includes = [line for line in example if line.startswith("#include")]
+        body = [line for line in example if not line.startswith("#include")]
+        source = os.path.join(self.tmp, "example.cpp")
+        with open(source, "w") as f:
+            f.write("\n".join(includes) + "\nint main() {\n    std::uint32_t seed = 1797933600;\n"
+                    "    int generation = 2;\n" + "\n".join(body) + "\n    return 0;\n}\n")
+        program = os.path.join(self.tmp, "example")
+        built = run(CXX, "-std=c++17", "-Wno-unused-value", source, "-o", program,
+                    f"-I{os.path.join(self.prefix, 'include')}", f"-L{self.libdir}", "-lzelkrin")
+        self.assertEqual(built.returncode, 0, built.stderr)
+        ran = run(program, env=dict(os.environ, LD_LIBRARY_PATH=self.libdir))
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+
     def test_the_header_compiles_alone_under_strict_flags(self):
         header = os.path.join(self.prefix, "include", "zelkrin", "zelkrin.h")
         alone = os.path.join(self.tmp, "alone.cpp")
