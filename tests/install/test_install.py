@@ -29,6 +29,7 @@ PACKAGES = {
         "share/icons/hicolor/256x256/apps/zelkrin.png",
         "share/man/man1/zelkrin-export.1.gz",
         "share/man/man1/zelkrin.1.gz",
+        "share/zelkrin/blender/zelkrin_toadstool.py",
     ],
     "libzelkrin1": [
         "lib/libzelkrin.so.1",

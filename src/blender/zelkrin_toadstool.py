@@ -1,0 +1,226 @@
+# Zelkrin toadstool: Add > Mesh > Toadstool in Blender. The geometry comes from the installed
+# zelkrin-export, which writes the toadstool of a seed as OBJ; this add-on only turns that
+# file into Blender objects: an empty "toadstool" with its seed and generation, and the
+# meshes "cap", "spots" and "stem" under it.
+
+bl_info = {
+    "name": "Zelkrin Toadstool",
+    "author": "The Zelkrin developers",
+    "version": (1, 0, 0),
+    "blender": (3, 4, 0),
+    "location": "View3D > Add > Mesh > Toadstool",
+    "description": "Adds the toadstool of a seed, as the Zelkrin viewer grows it",
+    "category": "Add Mesh",
+}
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import bpy
+from bpy.props import FloatProperty, IntProperty, StringProperty
+
+EXPORTER = "zelkrin-export"
+PARTS = ("cap", "spots", "stem")
+SEED_MAX = 4294967295
+INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_1.0.0_amd64.deb), "
+                "or set the exporter's path in the add-on's preferences")
+
+
+class ToadstoolError(Exception):
+    """A problem to report to the user, in words."""
+
+
+def parse_seed(text):
+    """The seed from its digits; none means the current second, as the viewer takes it."""
+    text = text.strip()
+    if not text:
+        return int(time.time()) & SEED_MAX
+    if not text.isdigit() or int(text) > SEED_MAX:
+        raise ToadstoolError(f"The seed must be a whole number from 0 to {SEED_MAX}, not '{text}'")
+    return int(text)
+
+
+def exporter_path(context):
+    preferences = context.preferences.addons[__name__].preferences
+    configured = bpy.path.abspath(preferences.exporter_path.strip())
+    found = configured if configured else shutil.which(EXPORTER)
+    if not found or not os.access(found, os.X_OK):
+        where = f"at {configured}" if configured else "on PATH"
+        raise ToadstoolError(f"{EXPORTER} was not found {where}: {INSTALL_HINT}")
+    return found
+
+
+def read_obj(text):
+    """Positions, normals and each part's faces (position and normal numbers, from 0)."""
+    positions, normals, faces = [], [], {}
+    part = None
+    for line in text.splitlines():
+        fields = line.split()
+        if not fields:
+            continue
+        if fields[0] == "v":
+            positions.append(tuple(float(f) for f in fields[1:4]))
+        elif fields[0] == "vn":
+            normals.append(tuple(float(f) for f in fields[1:4]))
+        elif fields[0] == "o":
+            part = fields[1]
+            faces[part] = []
+        elif fields[0] == "f":
+            corners = [corner.split("//") for corner in fields[1:4]]
+            faces[part].append([(int(v) - 1, int(n) - 1) for v, n in corners])
+    return positions, normals, faces
+
+
+def read_mtl(text):
+    """Each material's Kd: linear red, green and blue."""
+    colors, name = {}, None
+    for line in text.splitlines():
+        fields = line.split()
+        if fields[:1] == ["newmtl"]:
+            name = fields[1]
+        elif fields[:1] == ["Kd"]:
+            colors[name] = tuple(float(f) for f in fields[1:4])
+    return colors
+
+
+def exported_toadstool(exporter, seed, generation, scale):
+    """The exporter's OBJ and MTL texts for the toadstool."""
+    with tempfile.TemporaryDirectory(prefix="zelkrin-") as folder:
+        obj = os.path.join(folder, "toadstool.obj")
+        result = subprocess.run([exporter, "-q", "--seed", str(seed), "--generation",
+                                 str(generation), "--scale", repr(scale), obj],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            message = result.stderr.strip().splitlines()
+            raise ToadstoolError(message[-1] if message else f"{EXPORTER} failed")
+        with open(obj) as f, open(os.path.join(folder, "toadstool.mtl")) as m:
+            return f.read(), m.read()
+
+
+def to_blender(p):
+    """The file's y-up axes to Blender's z-up: a quarter turn about x, so that the file's
+    front, +z, faces Blender's front view, which looks along +y."""
+    return (p[0], -p[2], p[1])
+
+
+def matte_material(name, linear_color):
+    material = bpy.data.materials.new(name)
+    material.diffuse_color = (*linear_color, 1.0)
+    material.roughness = 1.0
+    material.specular_intensity = 0.0
+    material.metallic = 0.0
+    material.use_nodes = True
+    shader = material.node_tree.nodes.get("Principled BSDF")
+    if shader:
+        shader.inputs["Base Color"].default_value = (*linear_color, 1.0)
+        shader.inputs["Roughness"].default_value = 1.0
+        shader.inputs["Metallic"].default_value = 0.0
+        # Renamed in Blender 4.0.
+        for specular in ("Specular", "Specular IOR Level"):
+            if specular in shader.inputs:
+                shader.inputs[specular].default_value = 0.0
+    return material
+
+
+def part_object(name, positions, faces, material):
+    """A flat-shaded mesh of the part's own positions, in the file's order."""
+    used = sorted({v for face in faces for v, _ in face})
+    number = {v: i for i, v in enumerate(used)}
+    mesh = bpy.data.meshes.new(name)
+    mesh.from_pydata([to_blender(positions[v]) for v in used], [],
+                     [[number[v] for v, _ in face] for face in faces])
+    for polygon in mesh.polygons:
+        polygon.use_smooth = False
+    mesh.materials.append(material)
+    mesh.update()
+    return bpy.data.objects.new(name, mesh)
+
+
+def add_toadstool(context, seed, generation, obj_text, mtl_text):
+    positions, _, faces = read_obj(obj_text)
+    colors = read_mtl(mtl_text)
+    collection = context.collection
+    root = bpy.data.objects.new("toadstool", None)
+    root.location = context.scene.cursor.location
+    # Blender's integer properties hold 32 signed bits, too few for every seed.
+    root["seed"] = str(seed)
+    root["generation"] = generation
+    collection.objects.link(root)
+    for name in PARTS:
+        part = part_object(name, positions, faces[name], matte_material(name, colors[name]))
+        part.parent = root
+        collection.objects.link(part)
+    for selected in context.selected_objects:
+        selected.select_set(False)
+    root.select_set(True)
+    context.view_layer.objects.active = root
+    return root
+
+
+class ZELKRIN_OT_toadstool(bpy.types.Operator):
+    """Add the toadstool of a seed, as the Zelkrin viewer grows it"""
+
+    bl_idname = "mesh.zelkrin_toadstool"
+    bl_label = "Toadstool"
+    bl_options = {"REGISTER", "UNDO"}
+
+    seed: StringProperty(
+        name="Seed",
+        description="The viewer's start second, 0 to 4294967295; empty: the current second",
+        default="")
+    generation: IntProperty(
+        name="Generation",
+        description="The viewer's toadstool after this many presses of r, less one",
+        default=1, min=1, max=1000000)
+    scale: FloatProperty(
+        name="Scale",
+        description="Multiplies the positions; the toadstool stands about 10 units tall",
+        default=1.0, min=1e-6, max=1e6, soft_min=0.01, soft_max=100.0)
+
+    def execute(self, context):
+        try:
+            seed = parse_seed(self.seed)
+            obj_text, mtl_text = exported_toadstool(exporter_path(context), seed,
+                                                    self.generation, self.scale)
+        except (ToadstoolError, OSError) as error:
+            self.report({"ERROR"}, str(error))
+            return {"CANCELLED"}
+        # Kept, so that adjusting the other values later keeps this toadstool.
+        self.seed = str(seed)
+        add_toadstool(context, seed, self.generation, obj_text, mtl_text)
+        return {"FINISHED"}
+
+
+class ZelkrinToadstoolPreferences(bpy.types.AddonPreferences):
+    bl_idname = __name__
+
+    exporter_path: StringProperty(
+        name="zelkrin-export",
+        description="The exporter to run; empty: zelkrin-export on PATH",
+        subtype="FILE_PATH",
+        default="")
+
+    def draw(self, context):
+        self.layout.prop(self, "exporter_path")
+
+
+def menu_func(self, context):
+    self.layout.operator(ZELKRIN_OT_toadstool.bl_idname, text="Toadstool", icon="MESH_UVSPHERE")
+
+
+classes = (ZelkrinToadstoolPreferences, ZELKRIN_OT_toadstool)
+
+
+def register():
+    for cls in classes:
+        bpy.utils.register_class(cls)
+    bpy.types.VIEW3D_MT_mesh_add.append(menu_func)
+
+
+def unregister():
+    bpy.types.VIEW3D_MT_mesh_add.remove(menu_func)
+    for cls in reversed(classes):
+        bpy.utils.unregister_class(cls)

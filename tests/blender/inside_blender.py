@@ -1,0 +1,118 @@
+"""Run by Blender (--background --factory-startup --python): enables the add-on from a
+file, runs its operator for each case, with the exporter found on PATH, and writes what it
+made as JSON; renders the first case from the front with Workbench. Arguments after "--":
+ADDON CASES_JSON OUT_JSON RENDER_PNG."""
+
+import json
+import math
+import os
+import sys
+
+import addon_utils
+import bpy
+
+addon, cases_json, out_json, render_png = sys.argv[sys.argv.index("--") + 1:]
+cases = json.loads(cases_json)
+
+bpy.ops.preferences.addon_install(filepath=addon, overwrite=True)
+addon_utils.enable("zelkrin_toadstool", default_set=True, handle_error=None)
+preferences = bpy.context.preferences.addons["zelkrin_toadstool"].preferences
+
+
+def clear():
+    for obj in list(bpy.data.objects):
+        bpy.data.objects.remove(obj)
+    for mesh in list(bpy.data.meshes):
+        bpy.data.meshes.remove(mesh)
+    for material in list(bpy.data.materials):
+        bpy.data.materials.remove(material)
+
+
+def described(root):
+    parts = {}
+    for child in sorted(root.children, key=lambda c: c.name):
+        mesh = child.data
+        mesh.calc_loop_triangles()
+        corners = [child.matrix_world @ v.co for v in mesh.vertices]
+        parts[child.name] = {
+            "type": child.type,
+            "polygons": len(mesh.polygons),
+            "triangles": len(mesh.loop_triangles),
+            "smooth": any(p.use_smooth for p in mesh.polygons),
+            "material": mesh.materials[0].name if mesh.materials else None,
+            "color": list(mesh.materials[0].diffuse_color)[:3] if mesh.materials else None,
+            "min": [min(c[k] for c in corners) for k in range(3)],
+            "max": [max(c[k] for c in corners) for k in range(3)],
+            "normals": [list(p.normal) for p in mesh.polygons],
+        }
+    return {
+        "name": root.name,
+        "type": root.type,
+        "location": list(root.location),
+        "seed": root.get("seed"),
+        "generation": root.get("generation"),
+        "parts": parts,
+        "objects": sorted(o.name for o in bpy.data.objects),
+    }
+
+
+def run(**values):
+    try:
+        result = bpy.ops.mesh.zelkrin_toadstool(**values)
+        return sorted(result), None
+    except RuntimeError as error:
+        return None, str(error)
+
+
+report = {"cases": [], "refusals": {}}
+for case in cases:
+    clear()
+    bpy.context.scene.cursor.location = case.get("cursor", (0, 0, 0))
+    result, error = run(seed=case["seed"], generation=case["generation"], scale=case["scale"])
+    root = bpy.data.objects.get("toadstool")
+    report["cases"].append({"result": result, "error": error,
+                            "made": described(root) if root else None})
+
+clear()
+for name, values in {"bad seed": {"seed": "12x"}, "large seed": {"seed": "4294967296"}}.items():
+    result, error = run(**values)
+    report["refusals"][name] = {"result": result, "error": error,
+                                "objects": len(bpy.data.objects)}
+preferences.exporter_path = "/nonexistent/zelkrin-export"
+result, error = run(seed="5")
+report["refusals"]["no exporter at the path set"] = {"result": result, "error": error,
+                                                     "objects": len(bpy.data.objects)}
+preferences.exporter_path = ""
+path, os.environ["PATH"] = os.environ["PATH"], "/nonexistent"
+result, error = run(seed="5")
+report["refusals"]["no exporter on PATH"] = {"result": result, "error": error,
+                                             "objects": len(bpy.data.objects)}
+os.environ["PATH"] = path
+
+# The viewer's first frame: an orthographic camera on the front axis, 640 x 480, the
+# shorter side spanning 40 units at zoom 3; colours as they are, on black.
+clear()
+first = cases[0]
+run(seed=first["seed"], generation=first["generation"], scale=1.0)
+scene = bpy.context.scene
+camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
+scene.collection.objects.link(camera)
+camera.location = (0, -100, 0)
+camera.rotation_euler = (math.pi / 2, 0, 0)
+camera.data.type = "ORTHO"
+camera.data.ortho_scale = 40 * 640 / 480 / 3
+camera.data.clip_end = 1000
+scene.camera = camera
+scene.render.engine = "BLENDER_WORKBENCH"
+scene.render.resolution_x, scene.render.resolution_y = 640, 480
+scene.render.resolution_percentage = 100
+scene.display.shading.light = "FLAT"
+scene.display.shading.color_type = "MATERIAL"
+scene.view_settings.view_transform = "Standard"
+scene.world.color = (0, 0, 0)
+scene.render.dither_intensity = 0
+scene.render.filepath = render_png
+bpy.ops.render.render(write_still=True)
+
+with open(out_json, "w") as f:
+    json.dump(report, f)

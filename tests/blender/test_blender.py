@@ -1,0 +1,163 @@
+"""The add-on in a real Blender: Add > Mesh > Toadstool run in the background for a table of
+seeds, generations and scales, against the exporter's own files and picture."""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+
+EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
+ADDON = os.environ.get("ZELKRIN_ADDON", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+BLENDER = shutil.which("blender")
+CASES = [
+    {"seed": str(harness.SEED), "generation": 1, "scale": 1.0},
+    {"seed": "4294967295", "generation": 7, "scale": 0.01, "cursor": [2.0, -3.0, 0.5]},
+    {"seed": "0", "generation": 1000000, "scale": 250.0},
+]
+
+
+def to_blender(p):
+    return (p[0], -p[2], p[1])
+
+
+def exporter_files(case, folder):
+    """What the exporter makes of a case: its printed triangle count, and the OBJ's faces
+    per part with their normals, and its positions, in Blender's axes."""
+    obj = os.path.join(folder, "case.obj")
+    out = subprocess.run([EXPORTER, "--seed", case["seed"], "--generation",
+                          str(case["generation"]), "--scale", repr(case["scale"]), obj],
+                         check=True, capture_output=True, text=True).stdout
+    printed = int(re.search(r"(\d+) triangles", out).group(1))
+    positions, normals, faces, part = [], [], {}, None
+    with open(obj) as f:
+        for line in f:
+            fields = line.split()
+            if fields[:1] == ["v"]:
+                positions.append(to_blender([float(x) for x in fields[1:4]]))
+            elif fields[:1] == ["vn"]:
+                normals.append(to_blender([float(x) for x in fields[1:4]]))
+            elif fields[:1] == ["o"]:
+                part = fields[1]
+                faces[part] = []
+            elif fields[:1] == ["f"]:
+                corners = [[int(n) - 1 for n in c.split("//")] for c in fields[1:4]]
+                faces[part].append(corners)
+    return printed, positions, normals, faces
+
+
+def cap_pixels(image):
+    """Where the picture shows the cap's colour: neither black nor grey."""
+    return {(x, y) for x, y, p in image.points() if max(p) >= 4 and (max(p) - min(p)) >= 0.15 * max(p)}
+
+
+def read_png(path):
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                          capture_output=True).stdout
+    return harness.parse_ppm(data)
+
+
+@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
+                                  "blender); the add-on is not tried")
+class AddOn(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="zelkrin-blender-")
+        cls.display = harness.Display()
+        report, cls.render = os.path.join(cls.tmp, "report.json"), os.path.join(cls.tmp, "front.png")
+        # Blender keeps the installed add-on and its preferences in a folder of this run's.
+        env = dict(cls.display.env, BLENDER_USER_SCRIPTS=os.path.join(cls.tmp, "scripts"),
+                   BLENDER_USER_CONFIG=os.path.join(cls.tmp, "config"),
+                   PATH=os.path.dirname(EXPORTER) + os.pathsep + os.environ["PATH"])
+        ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
+                              "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
+                              ADDON, json.dumps(CASES), report, cls.render],
+                             env=env, capture_output=True, text=True, timeout=600)
+        cls.display.close()
+        if ran.returncode != 0 or not os.path.exists(report):
+            raise AssertionError(f"Blender exited with {ran.returncode}:\n{ran.stdout}\n{ran.stderr}")
+        with open(report) as f:
+            cls.report = json.load(f)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_each_case_adds_an_empty_with_its_three_parts_as_the_exporter_makes_them(self):
+        for case, made in zip(CASES, self.report["cases"]):
+            with self.subTest(case=case):
+                self.assertEqual((made["result"], made["error"]), (["FINISHED"], None))
+                made = made["made"]
+                self.assertEqual(made["objects"], ["cap", "spots", "stem", "toadstool"])
+                self.assertEqual((made["type"], made["seed"], made["generation"]),
+                                 ("EMPTY", case["seed"], case["generation"]))
+                cursor = case.get("cursor", [0, 0, 0])
+                self.assertEqual(made["location"], cursor)
+                with tempfile.TemporaryDirectory() as folder:
+                    printed, positions, normals, faces = exporter_files(case, folder)
+                self.assertEqual(sum(p["triangles"] for p in made["parts"].values()), printed)
+                for name, part in made["parts"].items():
+                    self.assertEqual((part["type"], part["material"], part["smooth"]),
+                                     ("MESH", name, False))
+                    self.assertEqual(part["triangles"], len(faces[name]), name)
+                    self.assertEqual(part["polygons"], len(faces[name]), name)
+                    used = [positions[v] for face in faces[name] for v, _ in face]
+                    for k in range(3):
+                        low = min(p[k] for p in used) + cursor[k]
+                        high = max(p[k] for p in used) + cursor[k]
+                        tolerance = 1e-5 * case["scale"] * 10
+                        self.assertAlmostEqual(part["min"][k], low, delta=tolerance)
+                        self.assertAlmostEqual(part["max"][k], high, delta=tolerance)
+                    # Outward: every face turns the way of the exporter's normal for it.
+                    inward = [i for i, (n, face) in enumerate(zip(part["normals"], faces[name]))
+                              if sum(a * b for a, b in zip(n, normals[face[0][1]])) <= 0]
+                    self.assertEqual(inward, [], name)
+                self.assertGreater(min(made["parts"]["cap"]["color"]), 0)
+                self.assertEqual(made["parts"]["stem"]["color"], [1.0, 1.0, 1.0])
+
+    def test_refusals_are_reports_that_add_nothing(self):
+        refusals = self.report["refusals"]
+        for name in ["bad seed", "large seed"]:
+            with self.subTest(name):
+                self.assertIsNone(refusals[name]["result"])
+                self.assertIn("The seed must be a whole number from 0 to 4294967295",
+                              refusals[name]["error"])
+                self.assertNotIn("Traceback", refusals[name]["error"])
+                self.assertEqual(refusals[name]["objects"], 0)
+        for name, where in [("no exporter at the path set", "at /nonexistent/zelkrin-export"),
+                            ("no exporter on PATH", "on PATH")]:
+            with self.subTest(name):
+                missing = refusals[name]
+                self.assertIn(f"zelkrin-export was not found {where}: install the zelkrin "
+                              "package", missing["error"])
+                self.assertEqual(missing["objects"], 0)
+
+    def test_the_front_view_shows_the_viewers_first_frame(self):
+        picture = os.path.join(self.tmp, "viewer.png")
+        subprocess.run([EXPORTER, "-q", "--seed", CASES[0]["seed"], picture], check=True)
+        viewer, blender = read_png(picture), read_png(self.render)
+        self.assertEqual((blender.width, blender.height), (640, 480))
+        in_viewer, in_blender = cap_pixels(viewer), cap_pixels(blender)
+        drawn = {(x, y) for x, y, p in viewer.points() if max(p) > 0}
+        area = viewer.width * viewer.height
+        print(f"\n{self.id()}: the cap's colour covers {len(in_viewer) / area:.1%} of the "
+              f"viewer's frame, where its shadow turns grey, and {len(in_blender) / area:.1%} of "
+              "Blender's flat front view", flush=True)
+        self.assertGreater(len(in_viewer), 0.05 * area)
+        # Blender's cap covers the viewer's coloured cap, spots left out where they are, and
+        # lies on the toadstool where the viewer draws it. Seen from the back, or mirrored,
+        # the spots would stand elsewhere and take a tenth of the cap away.
+        self.assertGreater(len(in_viewer & in_blender) / len(in_viewer), 0.98)
+        self.assertGreater(len(in_blender & drawn) / len(in_blender), 0.98)
+        self.assertLess(len(in_blender) / len(in_viewer), 1.3)
+
+
+if __name__ == "__main__":
+    unittest.main()
