@@ -45,6 +45,16 @@ std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+// The value of an option that counts from 1 to `limit`.
+int countOf(const std::string& option, const std::string& text, int limit) {
+    const auto value = wholeNumber(text, 1, limit);
+    if (!value) {
+        throw UsageError(option + " must be a whole number from 1 to " + std::to_string(limit) +
+                         ", not " + quoted(text));
+    }
+    return int(*value);
+}
+
 }  // namespace
 
 std::uint32_t parseSeed(const std::string& text) {
@@ -55,12 +65,7 @@ std::uint32_t parseSeed(const std::string& text) {
 }
 
 int parseGeneration(const std::string& text) {
-    const auto value = wholeNumber(text, 1, generationLimit);
-    if (!value) {
-        throw UsageError("--generation must be a whole number from 1 to " +
-                         std::to_string(generationLimit) + ", not " + quoted(text));
-    }
-    return int(*value);
+    return countOf("--generation", text, generationLimit);
 }
 
 void parseSize(const std::string& text, int& width, int& height) {
@@ -78,21 +83,11 @@ void parseSize(const std::string& text, int& width, int& height) {
 }
 
 int parseCount(const std::string& text) {
-    const auto value = wholeNumber(text, 1, countLimit);
-    if (!value) {
-        throw UsageError("--count must be a whole number from 1 to " + std::to_string(countLimit) +
-                         ", not " + quoted(text));
-    }
-    return int(*value);
+    return countOf("--count", text, countLimit);
 }
 
 int parseJobs(const std::string& text) {
-    const auto value = wholeNumber(text, 1, jobsLimit);
-    if (!value) {
-        throw UsageError("--jobs must be a whole number from 1 to " + std::to_string(jobsLimit) +
-                         ", not " + quoted(text));
-    }
-    return int(*value);
+    return countOf("--jobs", text, jobsLimit);
 }
 
 double parseScale(const std::string& text) {
