@@ -1,5 +1,7 @@
 #include "export/toadstool_mesh.h"
 
+#include <memory>
+
 #include "model/sweep.h"
 
 namespace zelkrin {
@@ -7,6 +9,7 @@ namespace zelkrin {
 ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed,
                                  int generation, double scale) {
     ToadstoolMesh mesh{seed, generation, {}, {}, {}};
+    const auto grid = std::make_unique<CapGrid>(capGrid(toadstool));
     MeshPart* parts[3] = {&mesh.cap, &mesh.spots, &mesh.stem};
     for (int i = 0; i < 3; ++i) {
         MeshPart& part = *parts[i];
@@ -18,7 +21,7 @@ ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t 
             part.color[2] = toadstool.capColor.blue;
         }
         MeshSink sink(part, scale);
-        sweepPiece(sink, toadstool, pieces[i].piece);
+        sweepPiece(sink, toadstool, *grid, pieces[i].piece);
     }
     return mesh;
 }

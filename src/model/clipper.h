@@ -42,12 +42,11 @@ inline const float* piecePoint(const float corners[12], const FacetCrossings& cr
 }
 
 // Hands the part of the facet that belongs to `pass` (0 outside, non-zero inside the
-// spots) to the sink as one primitive with the given normal, or nothing.
+// spots) to the sink as one primitive with the given normal, or nothing, where the spot
+// field at its corners is `values`.
 template <typename Sink>
-void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass,
-               const Spots& spots) {
-    float values[4];
-    cornerValues(corners, spots, values);
+void clipFacetWithValues(Sink& sink, const float corners[12], const float values[4],
+                         const float normal[3], int pass) {
     const FacetCrossings crossings = findCrossings(corners, values);
     const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
     if (piece.vertexCount == 0) return;
@@ -58,6 +57,15 @@ void clipFacet(Sink& sink, const float corners[12], const float normal[3], int p
         sink.vertex(piecePoint(corners, crossings, piece.vertices[i]));
     }
     sink.end();
+}
+
+// The same, with the field computed at the corners from the spots.
+template <typename Sink>
+void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass,
+               const Spots& spots) {
+    float values[4];
+    cornerValues(corners, spots, values);
+    clipFacetWithValues(sink, corners, values, normal, pass);
 }
 
 // The same into the GL display list being compiled. Inline, so that only code that

@@ -17,7 +17,7 @@ void setLightColors(const float ambient[4], const float diffuse[4]) {
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
 }
 
-void compileObject(int object, GLuint list, const GrownToadstool& toadstool) {
+void compileObject(int object, GLuint list, const GrownToadstool& toadstool, const CapGrid& grid) {
     glNewList(list, GL_COMPILE);
     // The list records the colour's values, so each list keeps its own generation's.
     const Rgb& c = toadstool.capColor;
@@ -29,7 +29,7 @@ void compileObject(int object, GLuint list, const GrownToadstool& toadstool) {
     }
     GlSink gl;
     for (const PieceOfObject& p : pieces) {
-        if (p.object == object) sweepPiece(gl, toadstool, p.piece);
+        if (p.object == object) sweepPiece(gl, toadstool, grid, p.piece);
     }
     glEndList();
 }
@@ -37,8 +37,9 @@ void compileObject(int object, GLuint list, const GrownToadstool& toadstool) {
 }  // namespace
 
 void compileToadstool(const GrownToadstool& toadstool, const DisplayLists& lists) {
-    compileObject(1, lists.object1, toadstool);
-    compileObject(2, lists.object2, toadstool);
+    const CapGrid grid = capGrid(toadstool);
+    compileObject(1, lists.object1, toadstool, grid);
+    compileObject(2, lists.object2, toadstool, grid);
 }
 
 }  // namespace zelkrin

@@ -1,5 +1,7 @@
 #include "model/profile.h"
 
+#include <array>
+
 namespace zelkrin {
 
 namespace {
@@ -9,7 +11,9 @@ float scaled(double a, double scale, double u) {
     return static_cast<float>(a + scale * u);
 }
 
-}  // namespace
+// Weight j of sample i at [j][i]: the quartic Bernstein weights at the 32 sample parameters,
+// the same for every curve. t and s are held in single precision, the weights run in double.
+using BernsteinWeights = std::array<std::array<double, sampleCount>, controlCount>;
 
 const BernsteinWeights& bernsteinWeights() {
     static const BernsteinWeights weights = [] {
@@ -20,13 +24,18 @@ const BernsteinWeights& bernsteinWeights() {
             const float s = 1.0f - t;
             const double td = t;
             const double sd = s;
-            w[i] = {sd * sd * sd * sd, 4.0 * td * sd * sd * sd, 6.0 * td * td * sd * sd,
-                    4.0 * td * td * td * sd, td * td * td * td};
+            w[0][i] = sd * sd * sd * sd;
+            w[1][i] = 4.0 * td * sd * sd * sd;
+            w[2][i] = 6.0 * td * td * sd * sd;
+            w[3][i] = 4.0 * td * td * td * sd;
+            w[4][i] = td * td * td * td;
         }
         return w;
     }();
     return weights;
 }
+
+}  // namespace
 
 void capRadiusFromDraws(const double u[shapeDrawCount], float radius[controlCount]) {
     radius[0] = 0.0f;
@@ -58,7 +67,14 @@ ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
 
 void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
     const BernsteinWeights& weights = bernsteinWeights();
-    for (int i = 0; i < sampleCount; ++i) samples[i] = curveSample(controls, weights[i]);
+    // Each sample sums its terms from control 0 to 4 in double, as a loop over the samples
+    // that the compiler can run several at a time; the sums round once to float.
+    double sums[sampleCount] = {};
+    for (int j = 0; j < controlCount; ++j) {
+        const double control = controls[j];
+        for (int i = 0; i < sampleCount; ++i) sums[i] += weights[j][i] * control;
+    }
+    for (int i = 0; i < sampleCount; ++i) samples[i] = static_cast<float>(sums[i]);
 }
 
 void sampleProfile(const float radiusControls[controlCount],

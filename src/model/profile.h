@@ -2,8 +2,6 @@
 // Bezier curves and the outward normals of their segments.
 #pragma once
 
-#include <array>
-
 namespace zelkrin {
 
 constexpr int controlCount = 5;
@@ -43,20 +41,6 @@ ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 // controls: where the spots may sit depends on nothing else.
 constexpr int capRadiusDraws[3] = {0, 1, 3};
 void capRadiusFromDraws(const double draws[shapeDrawCount], float radius[controlCount]);
-
-// The quartic Bernstein weights at the 32 sample parameters i / 31, the same for every
-// curve: t and s are held in single precision, the weights run in double.
-using BernsteinWeights = std::array<std::array<double, controlCount>, sampleCount>;
-const BernsteinWeights& bernsteinWeights();
-
-// One coordinate of a quartic Bezier curve where its weights are `weights`, summed in
-// double and rounded once.
-inline float curveSample(const float controls[controlCount],
-                         const std::array<double, controlCount>& weights) {
-    double sum = 0.0;
-    for (int j = 0; j < controlCount; ++j) sum += weights[j] * controls[j];
-    return static_cast<float>(sum);
-}
 
 // Samples one coordinate of a quartic Bezier curve at the 32 parameters i / 31.
 void sampleCurve(const float controls[controlCount], float samples[sampleCount]);

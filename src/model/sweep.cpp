@@ -19,4 +19,24 @@ const std::array<SectorAngles, sectorCount>& sectorAngles() {
     return table;
 }
 
+CapGrid capGrid(const GrownToadstool& toadstool) {
+    const Profile& cap = toadstool.outline.cap;
+    CapGrid grid;
+    for (int boundary = 0; boundary <= sectorCount; ++boundary) {
+        // The last boundary, at 2 pi, is the second angle of the last sector.
+        const SectorAngles& a = sectorAngles()[boundary < sectorCount ? boundary : sectorCount - 1];
+        const double c = boundary < sectorCount ? a.cos0 : a.cos1;
+        const double s = boundary < sectorCount ? a.sin0 : a.sin1;
+        for (int i = 0; i < sampleCount; ++i) {
+            const double radius = cap.radius[i];
+            float* point = grid.points[boundary][i];
+            point[0] = float(radius * c);
+            point[1] = cap.height[i];
+            point[2] = float(radius * s);
+            grid.values[boundary][i] = spotValue(point, toadstool.spots);
+        }
+    }
+    return grid;
+}
+
 }  // namespace zelkrin

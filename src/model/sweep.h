@@ -57,15 +57,39 @@ SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals,
     };
 }
 
+// The cap's facet corners, where sector boundary b (angle b pi / 32, b = 0 ... 64) meets
+// sample i, each the same bits as sweptFacet gives it, with the spot field there. Computed
+// once for both passes, since every corner is shared by up to four facets.
+struct CapGrid {
+    float points[sectorCount + 1][sampleCount][3];
+    float values[sectorCount + 1][sampleCount];
+};
+
+CapGrid capGrid(const GrownToadstool& toadstool);
+
 // Every cap facet, sector by sector, cut for `pass` against the spots.
 template <typename Sink>
-void sweepCap(Sink& sink, const GrownToadstool& toadstool, int pass) {
+void sweepCap(Sink& sink, const GrownToadstool& toadstool, const CapGrid& grid, int pass) {
     const Outline& outline = toadstool.outline;
-    for (const SectorAngles& angles : sectorAngles()) {
+    for (int sector = 0; sector < sectorCount; ++sector) {
+        const SectorAngles& angles = sectorAngles()[sector];
         for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet<float> facet =
-                sweptFacet<float>(outline.cap, outline.capNormals, angles, segment);
-            clipFacet(sink, facet.corners, facet.normal, pass, toadstool.spots);
+            // C0, C1 on sample L at the sector's two angles, C2, C3 on sample L + 1.
+            const int at[4][2] = {{sector, segment},
+                                  {sector + 1, segment},
+                                  {sector + 1, segment + 1},
+                                  {sector, segment + 1}};
+            float corners[12];
+            float values[4];
+            for (int c = 0; c < 4; ++c) {
+                const float* point = grid.points[at[c][0]][at[c][1]];
+                for (int k = 0; k < 3; ++k) corners[3 * c + k] = point[k];
+                values[c] = grid.values[at[c][0]][at[c][1]];
+            }
+            const float normal[3] = {float(outline.capNormals.radial[segment] * angles.cosMid),
+                                     outline.capNormals.vertical[segment],
+                                     float(outline.capNormals.radial[segment] * angles.sinMid)};
+            clipFacetWithValues(sink, corners, values, normal, pass);
         }
     }
 }
@@ -117,12 +141,12 @@ inline const char* pieceName(Piece piece) {
 }
 
 template <typename Sink>
-void sweepPiece(Sink& sink, const GrownToadstool& toadstool, Piece piece) {
+void sweepPiece(Sink& sink, const GrownToadstool& toadstool, const CapGrid& grid, Piece piece) {
     switch (piece) {
         case Piece::cap:
-            return sweepCap(sink, toadstool, 0);
+            return sweepCap(sink, toadstool, grid, 0);
         case Piece::spots:
-            return sweepCap(sink, toadstool, 1);
+            return sweepCap(sink, toadstool, grid, 1);
         case Piece::stem:
             return sweepStem(sink, toadstool);
     }

@@ -48,27 +48,6 @@ Spots placeSpots(Random& random, const Outline& outline) {
     return spots;
 }
 
-// The cap's radius samples, each computed the first time a spot's try asks for it: a
-// skipped generation needs only those at the ends of the segments tried.
-class CapRadius {
-public:
-    explicit CapRadius(const float controls[controlCount]) : controls_(controls) {}
-
-    float at(int i) {
-        if (!known_[i]) {
-            samples_[i] = curveSample(controls_, weights_[i]);
-            known_[i] = true;
-        }
-        return samples_[i];
-    }
-
-private:
-    const float* controls_;
-    const BernsteinWeights& weights_ = bernsteinWeights();
-    float samples_[sampleCount];
-    bool known_[sampleCount] = {};
-};
-
 }  // namespace
 
 GrownToadstool growToadstool(Random& random) {
@@ -84,12 +63,12 @@ void skipToadstool(Random& random) {
     for (int draw : capRadiusDraws) draws[draw] = Random::unitValue(results[draw]);
     float controls[controlCount];
     capRadiusFromDraws(draws, controls);
-    CapRadius capRadius(controls);
+    float capRadius[sampleCount];
+    sampleCurve(controls, capRadius);
     for (int draw = 0; draw < 3; ++draw) random.rand();  // the colour
     for (int n = 0; n < spotCount; ++n) {
         // The same test as facesUpward: the radius does not shrink along the segment.
-        pickSpotSegment(random,
-                        [&](int s) { return capRadius.at(s + 1) - capRadius.at(s) >= 0.0f; });
+        pickSpotSegment(random, [&](int s) { return capRadius[s + 1] - capRadius[s] >= 0.0f; });
         random.rand();  // the size
     }
 }
