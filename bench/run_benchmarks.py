@@ -188,7 +188,7 @@ def main():
                          f"{window[baseline] * 1e3:.2f} ms", f"{r:.2f}", f"≤ {goal}"))
 
         ratio_row("Regeneration, `r` to the next finished frame", "regenerate",
-                  "regenerateBaseline", 1.25)
+                  "regenerateBaseline", 1.05)
         ratio_row("Frame while dragging, 640 × 480", "dragFrame/640/480",
                   "dragFrameBaseline/640/480", 1.1)
         ratio_row("Frame while dragging, 1920 × 1080", "dragFrame/1920/1080",
