@@ -1,6 +1,5 @@
 // zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -9,20 +8,17 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
 
-#include "export/cell_label.h"
 #include "export/contact_sheet.h"
 #include "export/file_mesh.h"
 #include "export/gltf_export.h"
 #include "export/obj_export.h"
-#include "export/offscreen.h"
 #include "export/options.h"
 #include "export/output_file.h"
-#include "export/png_export.h"
+#include "export/picture.h"
 
 namespace {
 
@@ -37,10 +33,6 @@ struct Arguments {
     std::vector<std::string> outputs;
     bool quiet = false;
 };
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
 
 std::string numberText(double value) {
     char text[32];
@@ -117,10 +109,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string describe(const Options& o) {
-    return "seed " + std::to_string(o.seed) + ", generation " + std::to_string(o.generation);
-}
-
 // What one call writes: every file's bytes and the line that reports it.
 struct Plan {
     std::vector<OutputFile> files;
@@ -148,77 +136,6 @@ void planModel(Plan& plan, const Options& o, const Output& out, const ToadstoolM
     }
     plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, generator)});
     plan.lines.push_back("wrote " + out.path + made);
-}
-
-std::uint32_t cellSeed(const Options& o, int cell) {
-    return o.seed + std::uint32_t(cell);  // wraps at 2^32
-}
-
-// Software, and what the picture shows, so that it still says so away from the terminal.
-std::vector<PngText> pictureTexts(const Options& o) {
-    std::vector<PngText> texts = {{"Software", generator}};
-    if (o.count == 1) {
-        texts.push_back({"Title", "Toadstool, " + describe(o)});
-        return texts;
-    }
-    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    texts.push_back({"Title", "Toadstools of " + std::to_string(o.count) + " seeds from " +
-                                  std::to_string(o.seed)});
-    texts.push_back(
-        {"Description", std::to_string(o.count) + " seeds from " + std::to_string(o.seed) + " to " +
-                            std::to_string(cellSeed(o, o.count - 1)) + ", generation " +
-                            std::to_string(o.generation) + ", " + std::to_string(layout.columns) +
-                            " x " + std::to_string(layout.rows) + " cells of " +
-                            sizeText(o.width, o.height) + ", row by row"});
-    return texts;
-}
-
-// "[123/1024] seed 4711" on a terminal, written over itself; nothing elsewhere.
-class Progress {
-public:
-    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {}
-    ~Progress() {
-        if (shown_) std::fprintf(stderr, "\r\033[K");
-    }
-
-    void cellDone(int cell, std::uint32_t seed) {
-        if (shown_) std::fprintf(stderr, "\r[%d/%d] seed %u", cell + 1, count_, seed);
-    }
-
-private:
-    int count_;
-    bool shown_;
-};
-
-// The picture's PNG bytes: one toadstool, or the contact sheet of --count labelled seeds,
-// its cells rendered on --jobs threads, each with its own context on the one display.
-std::string pictureFile(const Options& o, const GrownToadstool& first) {
-    const EglDisplay display;
-    if (o.count == 1) {
-        OffscreenRenderer renderer(display, o.width, o.height);
-        return pngFile(renderer.render(first), pictureTexts(o));
-    }
-    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    PngEncoder encoder(int(layout.width()), int(layout.height()), pictureTexts(o));
-    Progress progress(o.count);
-    SheetWork work;
-    work.count = o.count;
-    work.jobs = o.jobs;
-    work.newRenderer = [&]() -> CellRenderer {
-        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height);
-        // The first cell's toadstool is the one the call has grown already.
-        return [&o, &first, renderer](int cell) {
-            return renderer->render(cell == 0 ? first
-                                              : toadstoolOf(cellSeed(o, cell), o.generation));
-        };
-    };
-    work.finishCell = [&](int cell, Image& picture) {
-        labelCell(picture, std::to_string(cellSeed(o, cell)));
-        progress.cellDone(cell, cellSeed(o, cell));
-    };
-    work.takeRow = [&](const std::uint8_t* rgb) { encoder.writeRow(rgb); };
-    composeSheet(layout, work);
-    return encoder.finish();
 }
 
 void planPicture(Plan& plan, const Options& o, const Output& out, const std::string& png) {
@@ -267,7 +184,7 @@ void run(const Options& o) {
     Plan plan;
     for (const Output& out : outputs) {
         if (out.format == Format::png) {
-            if (!picture) picture = pictureFile(o, toadstool);
+            if (!picture) picture = pictureFile(o, toadstool, generator);
             planPicture(plan, o, out, *picture);
         } else {
             if (!mesh) mesh = fileMesh(o, toadstool);

@@ -132,6 +132,19 @@ void checkObjName(const std::string& objPath) {
     }
 }
 
+std::string describe(const Options& options) {
+    return "seed " + std::to_string(options.seed) + ", generation " +
+           std::to_string(options.generation);
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::uint32_t cellSeed(const Options& options, int cell) {
+    return options.seed + std::uint32_t(cell);
+}
+
 void checkCombination(const Options& options) {
     if (options.outputs.empty()) throw UsageError("no output file given (for example cap.glb)");
     for (const Output& output : options.outputs) {

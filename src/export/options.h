@@ -52,6 +52,15 @@ Format formatOf(const std::string& path);
 // The material file beside an .obj: the same name with .mtl.
 std::string mtlPathFor(const std::string& objPath);
 
+// "seed S, generation N", as every line and picture names the toadstool.
+std::string describe(const Options& options);
+
+// "WxH".
+std::string sizeText(int width, int height);
+
+// The seed of a contact sheet's cell: the seeds run on from --seed, wrapping at 2^32.
+std::uint32_t cellSeed(const Options& options, int cell);
+
 // Checks what no single option can: at least one output, --count only with pictures, a
 // contact sheet that fits the size limit, and .obj names whose .mtl an mtllib line can name.
 void checkCombination(const Options& options);
