@@ -88,7 +88,7 @@ SegmentNormals segmentNormals(const Profile& profile) {
     SegmentNormals normals;
     for (int i = 0; i < segmentCount; ++i) {
         normals.radial[i] = profile.height[i] - profile.height[i + 1];
-        normals.vertical[i] = profile.radius[i + 1] - profile.radius[i];
+        normals.vertical[i] = verticalNormal(profile.radius, i);
     }
     return normals;
 }

@@ -53,9 +53,18 @@ void sampleProfile(const float radiusControls[controlCount],
 // The profile's segment directions turned a quarter turn outward; not normalised.
 SegmentNormals segmentNormals(const Profile& profile);
 
+// The vertical component of segment i's normal: how much the radius grows along it.
+inline float verticalNormal(const float radius[sampleCount], int segment) {
+    return radius[segment + 1] - radius[segment];
+}
+
 // A segment faces upward when the radius does not shrink along it.
+inline bool facesUpward(float verticalNormal) {
+    return verticalNormal >= 0.0f;
+}
+
 inline bool facesUpward(const SegmentNormals& normals, int segment) {
-    return normals.vertical[segment] >= 0.0f;
+    return facesUpward(normals.vertical[segment]);
 }
 
 }  // namespace zelkrin

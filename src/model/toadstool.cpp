@@ -67,8 +67,7 @@ void skipToadstool(Random& random) {
     sampleCurve(controls, capRadius);
     for (int draw = 0; draw < 3; ++draw) random.rand();  // the colour
     for (int n = 0; n < spotCount; ++n) {
-        // The same test as facesUpward: the radius does not shrink along the segment.
-        pickSpotSegment(random, [&](int s) { return capRadius[s + 1] - capRadius[s] >= 0.0f; });
+        pickSpotSegment(random, [&](int s) { return facesUpward(verticalNormal(capRadius, s)); });
         random.rand();  // the size
     }
 }
