@@ -1,12 +1,15 @@
 """Run by Blender (--background --factory-startup --python): enables the add-on from a
 file, runs its operator for each case, with the exporter found on PATH, and writes what it
-made as JSON; renders the first case from the front with Workbench. Arguments after "--":
+made as JSON; imports the exporter's OBJ with Blender's own importer; renders the first
+case from the front with Workbench. Arguments after "--":
 ADDON CASES_JSON OUT_JSON RENDER_PNG."""
 
 import json
 import math
 import os
+import subprocess
 import sys
+import tempfile
 
 import addon_utils
 import bpy
@@ -88,6 +91,36 @@ result, error = run(seed="5")
 report["refusals"]["no exporter on PATH"] = {"result": result, "error": error,
                                              "objects": len(bpy.data.objects)}
 os.environ["PATH"] = path
+
+# The exporter's own OBJ through Blender's OBJ importer: its parts, materials and pieces.
+def islands(mesh):
+    """How many connected pieces the mesh's faces make."""
+    parent = list(range(len(mesh.vertices)))
+
+    def root(v):
+        while parent[v] != v:
+            parent[v] = parent[parent[v]]
+            v = parent[v]
+        return v
+
+    for edge in mesh.edges:
+        parent[root(edge.vertices[0])] = root(edge.vertices[1])
+    return len({root(v) for p in mesh.polygons for v in p.vertices})
+
+
+clear()
+with tempfile.TemporaryDirectory() as folder:
+    obj = os.path.join(folder, "t.obj")
+    subprocess.run(["zelkrin-export", "-q", "--seed", cases[0]["seed"], obj], check=True)
+    bpy.ops.wm.obj_import(filepath=obj)
+imported = {}
+for o in bpy.data.objects:
+    material = o.data.materials[0] if o.data.materials else None
+    shader = material.node_tree.nodes.get("Principled BSDF") if material and material.use_nodes else None
+    imported[o.name] = {"islands": islands(o.data), "polygons": len(o.data.polygons),
+                        "material": material.name if material else None,
+                        "color": list(shader.inputs["Base Color"].default_value)[:3] if shader else None}
+report["obj import"] = imported
 
 # The viewer's first frame: an orthographic camera on the front axis, 640 x 480, the
 # shorter side spanning 40 units at zoom 3; colours as they are, on black.

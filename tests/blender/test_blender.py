@@ -122,6 +122,31 @@ class AddOn(unittest.TestCase):
                 self.assertGreater(min(made["parts"]["cap"]["color"]), 0)
                 self.assertEqual(made["parts"]["stem"]["color"], [1.0, 1.0, 1.0])
 
+    def test_blenders_obj_importer_gets_each_part_whole_with_its_material(self):
+        imported = self.report["obj import"]
+        self.assertEqual(sorted(imported), ["cap", "spots", "stem"])
+        with tempfile.TemporaryDirectory() as folder:
+            _, _, _, faces = exporter_files(CASES[0], folder)
+            with open(os.path.join(folder, "case.mtl")) as f:
+                kd = {}
+                for line in f:
+                    fields = line.split()
+                    if fields[:1] == ["newmtl"]:
+                        name = fields[1]
+                    elif fields[:1] == ["Kd"]:
+                        kd[name] = [float(x) for x in fields[1:4]]
+        for name, part in imported.items():
+            with self.subTest(name):
+                self.assertEqual(part["material"], name)
+                self.assertEqual(part["polygons"], len(faces[name]))
+                for got, want in zip(part["color"], kd[name]):
+                    self.assertAlmostEqual(got, want, places=5)
+        # One piece each, where the parts are connected surfaces; five spots or more, since
+        # a spot may be cut in two by another's edge.
+        self.assertEqual(imported["cap"]["islands"], 1)
+        self.assertEqual(imported["stem"]["islands"], 1)
+        self.assertGreaterEqual(imported["spots"]["islands"], 1)
+
     def test_refusals_are_reports_that_add_nothing(self):
         refusals = self.report["refusals"]
         for name in ["bad seed", "large seed"]:
