@@ -8,6 +8,11 @@ namespace zelkrin {
 // The scales at which float keeps every position of the toadstool finite and apart.
 constexpr double scaleMin = 1e-6;
 constexpr double scaleMax = 1e6;
+constexpr const char* scaleRange = "0.000001 to 1000000";
+
+inline bool isUsableScale(double scale) {
+    return scale >= scaleMin && scale <= scaleMax;
+}
 
 // How near two positions must be to be welded, relative to the largest coordinate: a few
 // float steps, far below any of the toadstool's own distances.

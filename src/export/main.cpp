@@ -63,8 +63,8 @@ void addOptions(CLI::App& app, Arguments& a) {
                        std::to_string(countLimit) + defaulted(std::to_string(defaults.count)))
         ->type_name("K");
     app.add_option("--scale", a.scale,
-                   "multiplies the model's positions, " + numberText(scaleMin) + " to " +
-                       numberText(scaleMax) + defaulted(numberText(defaults.scale)))
+                   "multiplies the model's positions, " + std::string(scaleRange) +
+                       defaulted(numberText(defaults.scale)))
         ->type_name("F");
     app.add_option("--jobs", a.jobs,
                    "threads that render a contact sheet's cells, 1 to " +
@@ -104,11 +104,6 @@ Options optionsFrom(const CLI::App& app, const Arguments& a) {
     return o;
 }
 
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What one call writes: every file's bytes and the line that reports it.
 struct Plan {
     std::vector<OutputFile> files;
@@ -128,7 +123,7 @@ void planModel(Plan& plan, const Options& o, const Output& out, const ToadstoolM
         ": " + describe(o) + ", " + std::to_string(mesh.triangleCount()) + " triangles";
     if (out.format == Format::obj) {
         const std::string mtl = mtlPathFor(out.path);
-        plan.files.push_back({out.path, objFile(mesh, baseName(mtl), generator)});
+        plan.files.push_back({out.path, objFile(mesh, fileName(mtl), generator)});
         plan.files.push_back({mtl, mtlFile(mesh, generator)});
         plan.lines.push_back("wrote " + out.path + made);
         plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");

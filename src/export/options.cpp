@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "export/contact_sheet.h"
+#include "export/output_file.h"
 #include "export/toadstool_mesh.h"
 
 namespace zelkrin {
@@ -96,8 +97,9 @@ double parseScale(const std::string& text) {
     errno = 0;
     const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
     // Past these the positions lose the toadstool's detail to float's range and rounding.
-    if (number.empty() || *end != '\0' || errno != 0 || !(value >= scaleMin && value <= scaleMax)) {
-        throw UsageError("--scale must be a number from 0.000001 to 1000000, not " + quoted(text));
+    if (number.empty() || *end != '\0' || errno != 0 || !isUsableScale(value)) {
+        throw UsageError(std::string("--scale must be a number from ") + scaleRange + ", not " +
+                         quoted(text));
     }
     return value;
 }
@@ -124,7 +126,7 @@ std::string mtlPathFor(const std::string& objPath) {
 
 void checkObjName(const std::string& objPath) {
     const std::string mtl = mtlPathFor(objPath);
-    const std::string name = mtl.substr(mtl.rfind('/') + 1);
+    const std::string name = fileName(mtl);
     if (std::any_of(name.begin(), name.end(), isSpace)) {
         throw UsageError("an .obj name may hold no space: its material file " + quoted(name) +
                          " would be named on an mtllib line, which Blender, assimp and "

@@ -21,11 +21,6 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 ExportFailure failure(const std::string& what, const std::string& path, int error) {
     return ExportFailure(what + " " + path + ": " + std::strerror(error));
 }
@@ -99,6 +94,11 @@ void syncDirectory(const std::string& dir) {
 
 }  // namespace
 
+std::string fileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string resolvedTarget(const std::string& path) {
     std::string current = path;
     // The system's own limit on a chain of links, as the kernel's ELOOP.
@@ -122,7 +122,7 @@ std::string fileIdentity(const std::string& path) {
     }
     char* dir = realpath(directoryOf(target).c_str(), nullptr);
     if (!dir) return target;
-    const std::string identity = std::string(dir) + "/" + nameOf(target);
+    const std::string identity = std::string(dir) + "/" + fileName(target);
     std::free(dir);
     return identity;
 }

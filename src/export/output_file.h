@@ -19,6 +19,9 @@ struct OutputFile {
     std::string bytes;
 };
 
+// The last component of a path: the file's own name.
+std::string fileName(const std::string& path);
+
 // The file that writing `path` replaces: the end of its chain of symbolic links.
 std::string resolvedTarget(const std::string& path);
 

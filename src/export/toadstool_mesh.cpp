@@ -1,7 +1,5 @@
 #include "export/toadstool_mesh.h"
 
-#include <memory>
-
 #include "model/sweep.h"
 
 namespace zelkrin {
@@ -9,7 +7,7 @@ namespace zelkrin {
 ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed,
                                  int generation, double scale) {
     ToadstoolMesh mesh{seed, generation, {}, {}, {}};
-    const auto grid = std::make_unique<CapGrid>(capGrid(toadstool));
+    const CapGrid grid = capGrid(toadstool);
     MeshPart* parts[3] = {&mesh.cap, &mesh.spots, &mesh.stem};
     for (int i = 0; i < 3; ++i) {
         MeshPart& part = *parts[i];
@@ -21,7 +19,7 @@ ToadstoolMesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t 
             part.color[2] = toadstool.capColor.blue;
         }
         MeshSink sink(part, scale);
-        sweepPiece(sink, toadstool, *grid, pieces[i].piece);
+        sweepPiece(sink, toadstool, grid, pieces[i].piece);
     }
     return mesh;
 }

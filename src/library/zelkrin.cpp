@@ -78,10 +78,9 @@ Toadstool grow(std::uint32_t seed, int generation) {
 }
 
 Mesh buildMesh(const Toadstool& toadstool, double scale) {
-    if (!(scale >= scaleMin && scale <= scaleMax)) {
-        throw std::invalid_argument(
-            "zelkrin::buildMesh: the scale must be from 0.000001 to 1000000, not " +
-            numberText(scale));
+    if (!isUsableScale(scale)) {
+        throw std::invalid_argument(std::string("zelkrin::buildMesh: the scale must be from ") +
+                                    scaleRange + ", not " + numberText(scale));
     }
     ToadstoolMesh mesh = modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
                                        toadstool.generation(), scale);

@@ -28,11 +28,8 @@ CapGrid capGrid(const GrownToadstool& toadstool) {
         const double c = boundary < sectorCount ? a.cos0 : a.cos1;
         const double s = boundary < sectorCount ? a.sin0 : a.sin1;
         for (int i = 0; i < sampleCount; ++i) {
-            const double radius = cap.radius[i];
             float* point = grid.points[boundary][i];
-            point[0] = float(radius * c);
-            point[1] = cap.height[i];
-            point[2] = float(radius * s);
+            ringPoint(cap, i, c, s, point);
             grid.values[boundary][i] = spotValue(point, toadstool.spots);
         }
     }

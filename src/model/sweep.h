@@ -30,35 +30,38 @@ struct SweptFacet {
     T normal[3];
 };
 
+// Sample i of the profile turned to the angle whose cosine and sine are given.
+template <typename T>
+void ringPoint(const Profile& profile, int i, double cosine, double sine, T point[3]) {
+    const double radius = profile.radius[i];
+    point[0] = T(radius * cosine);
+    point[1] = profile.height[i];
+    point[2] = T(radius * sine);
+}
+
+// The normal of segment L's facet in a sector, turned to the sector's middle angle.
+template <typename T>
+void facetNormal(const SegmentNormals& normals, const SectorAngles& a, int segment, T normal[3]) {
+    const double radial = normals.radial[segment];
+    normal[0] = T(radial * a.cosMid);
+    normal[1] = normals.vertical[segment];
+    normal[2] = T(radial * a.sinMid);
+}
+
 template <typename T>
 SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals,
                          const SectorAngles& a, int segment) {
-    const double radius0 = profile.radius[segment];
-    const double radius1 = profile.radius[segment + 1];
-    const T height0 = profile.height[segment];
-    const T height1 = profile.height[segment + 1];
-    const double radial = normals.radial[segment];
-    return SweptFacet<T>{
-        {
-            T(radius0 * a.cos0),
-            height0,
-            T(radius0 * a.sin0),
-            T(radius0 * a.cos1),
-            height0,
-            T(radius0 * a.sin1),
-            T(radius1 * a.cos1),
-            height1,
-            T(radius1 * a.sin1),
-            T(radius1 * a.cos0),
-            height1,
-            T(radius1 * a.sin0),
-        },
-        {T(radial * a.cosMid), normals.vertical[segment], T(radial * a.sinMid)},
-    };
+    SweptFacet<T> facet;
+    ringPoint(profile, segment, a.cos0, a.sin0, &facet.corners[0]);
+    ringPoint(profile, segment, a.cos1, a.sin1, &facet.corners[3]);
+    ringPoint(profile, segment + 1, a.cos1, a.sin1, &facet.corners[6]);
+    ringPoint(profile, segment + 1, a.cos0, a.sin0, &facet.corners[9]);
+    facetNormal(normals, a, segment, facet.normal);
+    return facet;
 }
 
 // The cap's facet corners, where sector boundary b (angle b pi / 32, b = 0 ... 64) meets
-// sample i, each the same bits as sweptFacet gives it, with the spot field there. Computed
+// sample i, each the ringPoint that sweptFacet takes, with the spot field there. Computed
 // once for both passes, since every corner is shared by up to four facets.
 struct CapGrid {
     float points[sectorCount + 1][sampleCount][3];
@@ -86,9 +89,8 @@ void sweepCap(Sink& sink, const GrownToadstool& toadstool, const CapGrid& grid, 
                 for (int k = 0; k < 3; ++k) corners[3 * c + k] = point[k];
                 values[c] = grid.values[at[c][0]][at[c][1]];
             }
-            const float normal[3] = {float(outline.capNormals.radial[segment] * angles.cosMid),
-                                     outline.capNormals.vertical[segment],
-                                     float(outline.capNormals.radial[segment] * angles.sinMid)};
+            float normal[3];
+            facetNormal(outline.capNormals, angles, segment, normal);
             clipFacetWithValues(sink, corners, values, normal, pass);
         }
     }
