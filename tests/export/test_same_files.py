@@ -1,0 +1,85 @@
+"""Every file zelkrin-export writes is the same, byte for byte, as the stored digests say:
+a table of seeds and options over every format, pictures and contact sheets included.
+
+    python3 test_same_files.py --write EXPORTER   prints the digests of EXPORTER's files
+"""
+
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
+DIGESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "file_digests.txt")
+
+# Each case: the options, and the files it writes (an .obj brings its .mtl).
+CASES = [
+    (["--seed", "0"], ["m.glb", "m.gltf", "m.obj", "p.png"]),
+    (["--seed", "1797933600"], ["m.glb", "m.gltf", "m.obj", "p.png"]),
+    (["--seed", "4294967295", "--generation", "7"], ["m.glb", "m.obj", "p.png"]),
+    (["--seed", "1", "--generation", "1000000"], ["m.glb", "m.obj"]),
+    (["--seed", "1766397600", "--scale", "0.000001"], ["m.glb", "m.obj"]),
+    (["--seed", "1766397600", "--scale", "1000000"], ["m.gltf", "m.obj"]),
+    (["--seed", "31337", "--scale", "0.37"], ["m.glb", "m.obj"]),
+    (["--seed", "31337", "--size", "97x61"], ["p.png"]),
+    (["--seed", "100", "--count", "16", "--size", "128x96"], ["s.png"]),
+    (["--seed", "4294967290", "--count", "5", "--size", "40x80", "--generation", "3"], ["s.png"]),
+    (["--seed", "7", "--count", "3", "--size", "200x30"], ["s.png"]),
+]
+
+
+def written_files(outputs):
+    for name in outputs:
+        yield name
+        if name.endswith(".obj"):
+            yield name[:-4] + ".mtl"
+
+
+def digests_of(exporter, options, outputs):
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([exporter, "-q", *options, *outputs], cwd=folder, check=True,
+                       timeout=300)
+        found = {}
+        for name in written_files(outputs):
+            with open(os.path.join(folder, name), "rb") as f:
+                found[name] = hashlib.sha256(f.read()).hexdigest()
+        return found
+
+
+def case_key(options, name):
+    return " ".join(options) + " " + name
+
+
+def stored_digests():
+    stored = {}
+    with open(DIGESTS) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                key, digest = line.rstrip("\n").rsplit(" ", 1)
+                stored[key] = digest
+    return stored
+
+
+class SameFiles(unittest.TestCase):
+    def test_every_file_is_the_stored_one(self):
+        if not EXPORTER:
+            self.fail("ZELKRIN_EXPORT must name the built exporter")
+        stored = stored_digests()
+        for options, outputs in CASES:
+            found = digests_of(EXPORTER, options, outputs)
+            for name, digest in found.items():
+                key = case_key(options, name)
+                with self.subTest(key):
+                    self.assertEqual(digest, stored[key], f"{key} differs from the stored file")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--write":
+        print("# sha256 of each file: the options, the file's name, its digest")
+        for options, outputs in CASES:
+            for name, digest in digests_of(sys.argv[2], options, outputs).items():
+                print(case_key(options, name), digest)
+    else:
+        unittest.main()
