@@ -1,59 +1,55 @@
 // The program's own geometry work, with GL calls going to a counting stub: one whole
-// generation, one clipped cap facet, and skipping a generation against growing one.
+// generation, the cap's facets clipped as the viewer clips them, and skipping a generation
+// against growing one.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "app/viewer_model.h"
-#include "model/clipper.h"
+#include "app/viewer_state.h"
 #include "model/sweep.h"
 #include "model/toadstool.h"
+#include "scene/gl_sink.h"
 
 extern long glCallCount;
 
 namespace {
 
 void generation(benchmark::State& state) {
-    zelkrin::viewerRandom.srand(1);
+    zelkrin::internal::seedViewer(1);
     glCallCount = 0;
-    for (auto _ : state) zelkrin::generateModel();
+    for (auto _ : state) zelkrin::internal::generateModel();
     state.counters["gl_calls"] =
         benchmark::Counter(double(glCallCount), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(generation)->Unit(benchmark::kMicrosecond);
 
-// The cap facets of a typical toadstool, clipped against its own spots, both passes.
-void clippedFacet(benchmark::State& state) {
-    const zelkrin::GrownToadstool toadstool = zelkrin::toadstoolOf(1, 1);
-    const zelkrin::Outline& o = toadstool.outline;
-    std::vector<zelkrin::SweptFacet<float>> facets;
-    for (const zelkrin::SectorAngles& angles : zelkrin::sectorAngles()) {
-        for (int l = 0; l < zelkrin::segmentCount; ++l) {
-            facets.push_back(zelkrin::sweptFacet<float>(o.cap, o.capNormals, angles, l));
-        }
-    }
-    size_t i = 0;
+// The cap of a typical toadstool as the display lists get it: the spot field at the grid's
+// corners, then every facet clipped in both passes. Its items are the clipped facets.
+void clippedCap(benchmark::State& state) {
+    using namespace zelkrin::internal;
+    const GrownToadstool toadstool = toadstoolOf(1, 1);
+    GlSink gl;
     for (auto _ : state) {
-        const auto& f = facets[i % facets.size()];
-        zelkrin::drawClippedFacet(f.corners, f.normal, static_cast<int>((i / facets.size()) & 1),
-                                  toadstool.spots);
-        ++i;
+        const CapGrid grid = capGrid(toadstool);
+        sweepCap(gl, toadstool, grid, 0);
+        sweepCap(gl, toadstool, grid, 1);
     }
+    state.SetItemsProcessed(state.iterations() * 2 * sectorCount * segmentCount);
 }
-BENCHMARK(clippedFacet);
+BENCHMARK(clippedCap)->Unit(benchmark::kMicrosecond);
 
 // Passing over a generation that is not shown: only the draws that decide the stream.
 void skipGeneration(benchmark::State& state) {
-    zelkrin::Random random{1};
-    for (auto _ : state) zelkrin::skipToadstool(random);
+    zelkrin::internal::Random random{1};
+    for (auto _ : state) zelkrin::internal::skipToadstool(random);
     benchmark::DoNotOptimize(random.state);
 }
 BENCHMARK(skipGeneration);
 
 // Its baseline: growing the toadstool in full, profiles, colour and spots.
 void growGeneration(benchmark::State& state) {
-    zelkrin::Random random{1};
-    for (auto _ : state) benchmark::DoNotOptimize(zelkrin::growToadstool(random));
+    zelkrin::internal::Random random{1};
+    for (auto _ : state) benchmark::DoNotOptimize(zelkrin::internal::growToadstool(random));
 }
 BENCHMARK(growGeneration);
 

@@ -31,3 +31,11 @@ void glNormal3d(GLdouble, GLdouble, GLdouble) {
 void glVertex3d(GLdouble, GLdouble, GLdouble) {
     ++glCallCount;
 }
+
+// The rest of what the viewer's state calls, never reached by the benchmarks.
+GLuint glGenLists(GLsizei) {
+    return 1;
+}
+void glDeleteLists(GLuint, GLsizei) {}
+extern "C" void glutSetWindow(int) {}
+extern "C" void glutPostRedisplay() {}

@@ -7,63 +7,64 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/frame.h"
 #include "app/mouse.h"
 #include "app/startup.h"
-#include "app/view_state.h"
-#include "app/viewer_model.h"
-#include "model/clipper.h"
+#include "app/viewer_state.h"
 #include "model/sweep.h"
+#include "scene/frame_drawing.h"
+#include "scene/gl_sink.h"
 
 namespace {
 
 constexpr std::uint32_t seed = 1797933600;
 
 // One primitive of the model as plain arrays: the GL stream generateModel produces.
-struct Primitive {
+struct CapPiece {
     GLenum mode;
     int count;
     float normal[3];
     float vertices[6][3];
 };
 
+// Keeps the cap's pieces as the clipper hands them on.
+struct CaptureSink {
+    std::vector<CapPiece>* pieces;
+    CapPiece current;
+    void begin(zelkrin::internal::Primitive primitive) {
+        current = {zelkrin::internal::glMode(primitive), 0, {}, {}};
+    }
+    void normal(const float n[3]) { std::copy(n, n + 3, current.normal); }
+    void vertex(const float v[3]) { std::copy(v, v + 3, current.vertices[current.count++]); }
+    void end() { pieces->push_back(current); }
+};
+
 struct ModelArrays {
-    std::vector<Primitive> capPieces[2];  // by pass
-    std::vector<zelkrin::SweptFacet<double>> stemFacets;
+    std::vector<CapPiece> capPieces[2];  // by pass
+    std::vector<zelkrin::internal::SweptFacet> stemFacets;
     float color[4];
 };
 
 ModelArrays captureModel() {
     ModelArrays arrays;
-    const zelkrin::GrownToadstool toadstool = zelkrin::toadstoolOf(seed, 1);
-    const zelkrin::Rgb& c = toadstool.capColor;
+    const zelkrin::internal::GrownToadstool toadstool = zelkrin::internal::toadstoolOf(seed, 1);
+    const zelkrin::internal::Rgb& c = toadstool.capColor;
     const float color[4] = {c.red, c.green, c.blue, 1.0f};
     for (int k = 0; k < 4; ++k) arrays.color[k] = color[k];
-    const zelkrin::Outline& o = toadstool.outline;
-    for (int s = 0; s < zelkrin::sectorCount; ++s) {
-        const zelkrin::SectorAngles& angles = zelkrin::sectorAngles()[s];
-        for (int l = 0; l < zelkrin::segmentCount; ++l) {
-            const auto f = zelkrin::sweptFacet<float>(o.cap, o.capNormals, angles, l);
-            float values[4];
-            zelkrin::cornerValues(f.corners, toadstool.spots, values);
-            const zelkrin::FacetCrossings c = zelkrin::findCrossings(f.corners, values);
-            for (int pass = 0; pass < 2; ++pass) {
-                const zelkrin::FacetPiece piece = zelkrin::choosePiece(c.edgeMask, values, pass);
-                if (piece.vertexCount == 0) continue;
-                Primitive p = {piece.mode, piece.vertexCount, {}, {}};
-                for (int k = 0; k < 3; ++k) p.normal[k] = f.normal[k];
-                for (int v = 0; v < piece.vertexCount; ++v) {
-                    const int i = piece.vertices[v];
-                    const float* point = i < zelkrin::P0 ? &f.corners[3 * i] : c.points[i - 4];
-                    for (int k = 0; k < 3; ++k) p.vertices[v][k] = point[k];
-                }
-                arrays.capPieces[pass].push_back(p);
-            }
+    const zelkrin::internal::CapGrid grid = zelkrin::internal::capGrid(toadstool);
+    for (int pass = 0; pass < 2; ++pass) {
+        CaptureSink sink{&arrays.capPieces[pass], {}};
+        zelkrin::internal::sweepCap(sink, toadstool, grid, pass);
+    }
+    const zelkrin::internal::Outline& o = toadstool.outline;
+    for (const zelkrin::internal::SectorAngles& angles : zelkrin::internal::sectorAngles()) {
+        for (int l = 0; l < zelkrin::internal::segmentCount; ++l) {
             arrays.stemFacets.push_back(
-                zelkrin::sweptFacet<double>(o.stem, o.stemNormals, angles, l));
+                zelkrin::internal::sweptFacet(o.stem, o.stemNormals, angles, l));
         }
     }
     return arrays;
@@ -72,8 +73,8 @@ ModelArrays captureModel() {
 const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-void emitPieces(const std::vector<Primitive>& pieces) {
-    for (const Primitive& p : pieces) {
+void emitPieces(const std::vector<CapPiece>& pieces) {
+    for (const CapPiece& p : pieces) {
         glBegin(p.mode);
         glNormal3fv(p.normal);
         for (int v = 0; v < p.count; ++v) glVertex3fv(p.vertices[v]);
@@ -82,10 +83,10 @@ void emitPieces(const std::vector<Primitive>& pieces) {
 }
 
 void emitStem(const ModelArrays& arrays) {
-    for (int s = 0; s < zelkrin::sectorCount; ++s) {
+    for (int s = 0; s < zelkrin::internal::sectorCount; ++s) {
         glBegin(GL_QUADS);
-        for (int l = 0; l < zelkrin::segmentCount; ++l) {
-            const auto& f = arrays.stemFacets[s * zelkrin::segmentCount + l];
+        for (int l = 0; l < zelkrin::internal::segmentCount; ++l) {
+            const auto& f = arrays.stemFacets[s * zelkrin::internal::segmentCount + l];
             glNormal3d(f.normal[0], f.normal[1], f.normal[2]);
             for (int c = 0; c < 4; ++c) {
                 glVertex3d(f.corners[3 * c], f.corners[3 * c + 1], f.corners[3 * c + 2]);
@@ -112,7 +113,6 @@ void compileObject2(const ModelArrays& arrays) {
 
 ModelArrays* model = nullptr;
 GLuint combinedList = 0;
-GLuint viewerLists[2] = {0, 0};
 
 void setWindowSize(int width, int height) {
     if (glutGet(GLUT_WINDOW_WIDTH) == width && glutGet(GLUT_WINDOW_HEIGHT) == height) return;
@@ -123,60 +123,63 @@ void setWindowSize(int width, int height) {
     }
 }
 
-void useViewerLists() {
-    zelkrin::object1List = viewerLists[0];
-    zelkrin::object2List = viewerLists[1];
-    zelkrin::object2Visible = 1;
+// What display() does, with one prebuilt list holding both objects in place of the two.
+void displayCombinedList() {
+    glutSetWindow(zelkrin::internal::viewerWindow());
+    glDrawBuffer(GL_BACK);
+    zelkrin::internal::clearFrame();
+    const int height = glutGet(GLUT_WINDOW_HEIGHT);
+    const int width = glutGet(GLUT_WINDOW_WIDTH);
+    zelkrin::internal::View view = zelkrin::internal::currentView();
+    view.object2Visible = 0;
+    zelkrin::internal::drawFrame(width, height, view, {combinedList, 0});
+    glutSwapBuffers();
+    glFlush();
 }
 
 void regenerate(benchmark::State& state) {
-    useViewerLists();
     setWindowSize(640, 480);
     for (auto _ : state) {
-        zelkrin::viewerRandom.srand(seed);  // the same toadstool as the baseline's every time
-        zelkrin::runCommand('r');
-        zelkrin::display();
+        zelkrin::internal::seedViewer(seed);  // the same toadstool as the baseline's every time
+        zelkrin::internal::runCommand('r');
+        zelkrin::internal::display();
         glFinish();
     }
 }
 
 void regenerateBaseline(benchmark::State& state) {
-    useViewerLists();
     setWindowSize(640, 480);
+    const zelkrin::internal::DisplayLists lists = zelkrin::internal::viewerLists();
     for (auto _ : state) {
-        glNewList(zelkrin::object1List, GL_COMPILE);
+        glNewList(lists.object1, GL_COMPILE);
         compileObject1(*model);
         glEndList();
-        glNewList(zelkrin::object2List, GL_COMPILE);
+        glNewList(lists.object2, GL_COMPILE);
         compileObject2(*model);
         glEndList();
-        zelkrin::display();
+        zelkrin::internal::display();
         glFinish();
     }
 }
 
 void dragFrame(benchmark::State& state) {
-    useViewerLists();
     setWindowSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    zelkrin::mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+    zelkrin::internal::mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
     int x = 0;
     for (auto _ : state) {
         x = x == 0 ? 1 : 0;  // turn back and forth by one pixel
-        zelkrin::motion(x, 0);
-        zelkrin::display();
+        zelkrin::internal::motion(x, 0);
+        zelkrin::internal::display();
         glFinish();
     }
 }
 
 void dragFrameBaseline(benchmark::State& state) {
     setWindowSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    zelkrin::object1List = combinedList;
-    zelkrin::object2Visible = 0;
     for (auto _ : state) {
-        zelkrin::display();
+        displayCombinedList();
         glFinish();
     }
-    useViewerLists();
 }
 
 BENCHMARK(regenerate)->Unit(benchmark::kMillisecond);
@@ -188,10 +191,8 @@ BENCHMARK(dragFrameBaseline)->Args({640, 480})->Args({1920, 1080})->Unit(benchma
 
 int main(int argc, char** argv) {
     int glutArgc = 1;
-    zelkrin::startUp(&glutArgc, argv);
+    zelkrin::internal::startUp(&glutArgc, argv);
     for (int i = 0; i < 20; ++i) glutMainLoopEvent();
-    viewerLists[0] = zelkrin::object1List;
-    viewerLists[1] = zelkrin::object2List;
 
     static ModelArrays arrays = captureModel();
     model = &arrays;

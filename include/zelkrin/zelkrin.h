@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <zelkrin/limits.h>
+#include <zelkrin/mesh.h>
+
 #if defined(ZELKRIN_BUILDING_LIBRARY)
 #define ZELKRIN_API __attribute__((visibility("default")))
 #else
@@ -24,9 +27,6 @@ namespace zelkrin {
 namespace detail {
 struct Access;
 }
-
-constexpr int firstGeneration = 1;
-constexpr int lastGeneration = 1000000;
 
 // A seed's toadstool: the one the viewer shows after generation - 1 presses of r, when it
 // started in second `seed`. Copies are cheap and share the toadstool, which never changes.
@@ -49,25 +49,6 @@ private:
     friend struct detail::Access;
 };
 
-// One part of the mesh: its triangles and the colour the viewer lights it in.
-struct Part {
-    std::string name;                    // "cap", "spots" or "stem"
-    std::array<float, 3> color;          // sRGB as on screen: the cap's colour, or white
-    std::vector<float> positions;        // x y z per vertex
-    std::vector<float> normals;          // x y z per vertex, unit length, flat per facet
-    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
-};
-
-// The toadstool as triangles, exactly as zelkrin-export writes it for the same seed,
-// generation and scale: y up, about 10 units tall at scale 1, its front (what the viewer's
-// first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
-// the same bits on both sides, so the three parts make one closed surface.
-struct Mesh {
-    std::uint32_t seed;
-    int generation;
-    std::vector<Part> parts;  // cap, spots, stem, in that order
-};
-
 // The toadstool of `seed` after generation - 1 others; throws std::invalid_argument when
 // the generation is not from firstGeneration to lastGeneration.
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
@@ -78,8 +59,8 @@ ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
 // (.gltf) with seed and generation in the extras of the asset and the node "toadstool";
-// an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours. Each
-// throws std::invalid_argument for a mesh that is not three parts.
+// an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours; one
+// mesh and material for each part, under their part's name.
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);

@@ -5,14 +5,11 @@
 //   q  quit
 #include "app/commands.h"
 
-#include <GL/gl.h>
-
 #include <cstdlib>
 
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -22,18 +19,17 @@ void regenerate() {
 }
 
 void toggleObject1() {
-    object1Visible = object1Visible == 0 ? 1 : 0;
+    toggleObject(1);
     requestRedisplay();
 }
 
 void toggleObject2() {
-    object2Visible = object2Visible == 0 ? 1 : 0;
+    toggleObject(2);
     requestRedisplay();
 }
 
 void quit() {
-    glDeleteLists(object1List, 1);
-    glDeleteLists(object2List, 1);
+    deleteViewerLists();
     std::exit(0);
 }
 
@@ -64,4 +60,4 @@ void menuSelect(int value) {
     runCommand(static_cast<unsigned char>(value & 0xff));
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

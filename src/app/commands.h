@@ -1,7 +1,7 @@
 // The four user commands, reached from the keyboard and from the middle-button menu.
 #pragma once
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 struct Command {
     unsigned char key;      // also the menu entry's value
@@ -20,4 +20,4 @@ void keyboard(unsigned char key, int x, int y);
 // GLUT menu callback; the entry's value is the command's key.
 void menuSelect(int value);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

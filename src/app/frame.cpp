@@ -2,14 +2,13 @@
 
 #include <GL/freeglut_std.h>
 
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
 #include "scene/frame_drawing.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 void display() {
-    glutSetWindow(windowId);
+    glutSetWindow(viewerWindow());
     // The window's back buffer; an offscreen framebuffer has none.
     glDrawBuffer(GL_BACK);
     clearFrame();
@@ -24,4 +23,4 @@ void reshape(int, int) {
     requestRedisplay();
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

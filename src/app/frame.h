@@ -3,7 +3,7 @@
 
 #include "scene/frame_drawing.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 // GLUT display callback.
 void display();
@@ -11,4 +11,4 @@ void display();
 // GLUT reshape callback: the frame reads the size itself, so this only asks for a redraw.
 void reshape(int width, int height);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -5,7 +5,7 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    zelkrin::startUp(&argc, argv);
+    zelkrin::internal::startUp(&argc, argv);
     glutMainLoop();
     return 0;
 }

@@ -1,10 +1,8 @@
 #include "app/mouse.h"
 
-#include <GL/freeglut_std.h>
-
 #include <cmath>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 Matrix4 rotationAboutY(double angle) {
     const float c = static_cast<float>(std::cos(angle));
@@ -44,24 +42,4 @@ float zoomedByDrag(float zoom, int pixels) {
     return zoomed;
 }
 
-void mouse(int button, int state, int x, int y) {
-    lastX = x;
-    lastY = y;
-    dragMode = state == GLUT_DOWN ? button : noDrag;
-}
-
-void motion(int x, int y) {
-    const int dx = x - lastX;
-    const int dy = lastY - y;  // window y grows downward; up is positive
-    lastX = x;
-    lastY = y;
-    if (dragMode == GLUT_LEFT_BUTTON) {
-        const Matrix4 rotated = rotatedByDrag(rotationMatrix, dx, dy);
-        rotationMatrix = rotated;
-    } else if (dragMode == GLUT_RIGHT_BUTTON) {
-        zoom = zoomedByDrag(zoom, dx + dy);
-    }
-    requestRedisplay();
-}
-
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -1,10 +1,10 @@
-// Mouse interaction: a left-button drag turns the model about the screen's axes, a
-// right-button drag zooms it.
+// What a drag does: a left-button drag turns the model about the screen's axes, a
+// right-button drag zooms it. The callbacks that apply it are the state's own.
 #pragma once
 
-#include "app/view_state.h"
+#include "scene/view.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 constexpr double radiansPerPixel = 0.05;
 constexpr double zoomPerPixel = 0.01;
@@ -22,10 +22,4 @@ Matrix4 rotatedByDrag(const Matrix4& rotation, int dx, int dy);
 // The zoom after `pixels` of rightward plus upward movement, clamped to its limits.
 float zoomedByDrag(float zoom, int pixels);
 
-// GLUT mouse callback: records the position and which button drags.
-void mouse(int button, int state, int x, int y);
-
-// GLUT motion callback: turns or zooms by the movement since the last mouse event.
-void motion(int x, int y);
-
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -8,10 +8,9 @@
 #include "app/commands.h"
 #include "app/frame.h"
 #include "app/mouse.h"
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -19,8 +18,8 @@ void openWindow() {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(640, 480);
     glutInitWindowPosition(100, 100);
-    windowId = glutCreateWindow("Zelkrin");
-    glutSetWindow(windowId);
+    setViewerWindow(glutCreateWindow("Zelkrin"));
+    glutSetWindow(viewerWindow());
 }
 
 void registerCallbacks() {
@@ -41,15 +40,14 @@ void buildMenu() {
 
 void startUp(int* argc, char** argv) {
     glutInit(argc, argv);
-    viewerRandom.srand(static_cast<std::uint32_t>(std::time(nullptr)));
+    seedViewer(static_cast<std::uint32_t>(std::time(nullptr)));
     openWindow();
     registerCallbacks();
     buildMenu();
     resetViewState();
     // The list names need the window's GL context.
-    object1List = glGenLists(1);
-    object2List = glGenLists(1);
+    createViewerLists();
     generateModel();
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

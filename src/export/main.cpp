@@ -7,79 +7,129 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
-#include <thread>
+#include <type_traits>
 
-#include "export/contact_sheet.h"
-#include "export/file_mesh.h"
-#include "export/gltf_export.h"
-#include "export/obj_export.h"
 #include "export/options.h"
 #include "export/output_file.h"
-#include "export/picture.h"
+#include "mesh/file_mesh.h"
+#include "mesh/gltf.h"
+#include "mesh/obj.h"
+#include "render/contact_sheet.h"
+#include "render/picture.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 
 const std::string program = "zelkrin-export";
-const std::string generator = program + " " + ZELKRIN_VERSION;
+const std::string software = program + " " + ZELKRIN_VERSION;
 
-// The values as typed; each is parsed, with this program's own messages, only when given.
-struct Arguments {
-    std::string seed, generation, size, count, scale, jobs;
-    std::vector<std::string> outputs;
-    bool quiet = false;
-};
-
-std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+// A check of an option's text by one of the parsers, which hands CLI11 the text it
+// converts to the option's type: the parser's own, without spaces or an upper-case X.
+template <typename T>
+CLI::Validator checkedBy(std::function<T(const std::string&)> parse,
+                         std::function<std::string(const T&)> canonical) {
+    return CLI::Validator(
+        [parse, canonical](std::string& text) {
+            try {
+                text = canonical(parse(text));
+                return std::string();
+            } catch (const UsageError& e) {
+                return std::string(e.what());
+            }
+        },
+        "");
 }
 
-const char* const valueOptions[] = {"--seed",  "--generation", "--size",
-                                    "--count", "--scale",      "--jobs"};
+// Whole numbers in decimal; a scale in hexadecimal, which converts back to the same bits.
+template <typename T>
+std::string exactText(T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%a", value);
+        return text;
+    } else {
+        return std::to_string(value);
+    }
+}
+
+template <typename T>
+CLI::Validator checkedNumber(T (*parse)(const std::string&)) {
+    return checkedBy<T>(parse, [](const T& value) { return exactText(value); });
+}
+
+// The sides of --size as CLI11 converts them: "WxH".
+struct PictureSize {
+    int width;
+    int height;
+};
+
+std::istream& operator>>(std::istream& in, PictureSize& size) {
+    char x;
+    return in >> size.width >> x >> size.height;
+}
+
+CLI::Validator checkedSize() {
+    return checkedBy<PictureSize>(
+        [](const std::string& text) {
+            PictureSize size;
+            parseSize(text, size.width, size.height);
+            return size;
+        },
+        [](const PictureSize& size) { return sizeText(size.width, size.height); });
+}
+
+struct Arguments {
+    std::optional<std::uint32_t> seed;
+    PictureSize size;
+    std::vector<std::string> outputs;
+    Options options;
+};
 
 void addOptions(CLI::App& app, Arguments& a) {
-    const Options defaults;
+    Options& o = a.options;
+    a.size = {o.width, o.height};
     const auto defaulted = [](const std::string& text) { return " (default: " + text + ")"; };
     app.add_option("--seed", a.seed,
                    "the viewer's start second, 0 to 4294967295" + defaulted("the current second"))
-        ->type_name("S");
-    app.add_option("--generation", a.generation,
-                   "the N-th toadstool of the seed, 1 to " + std::to_string(generationLimit) +
+        ->type_name("S")
+        ->transform(checkedNumber(parseSeed));
+    app.add_option("--generation", o.generation,
+                   "the N-th toadstool of the seed, 1 to " + std::to_string(zelkrin::lastGeneration) +
                        ": the viewer's after N - 1 presses of r" +
-                       defaulted(std::to_string(defaults.generation)))
-        ->type_name("N");
+                       defaulted(std::to_string(o.generation)))
+        ->type_name("N")
+        ->transform(checkedNumber(parseGeneration));
     app.add_option("--size", a.size,
                    "picture size, up to " + std::to_string(sizeLimit) + " a side" +
-                       defaulted(sizeText(defaults.width, defaults.height)))
-        ->type_name("WxH");
-    app.add_option("--count", a.count,
+                       defaulted(sizeText(o.width, o.height)))
+        ->type_name("WxH")
+        ->transform(checkedSize());
+    app.add_option("--count", o.count,
                    "with a .png: a contact sheet of K consecutive seeds, 1 to " +
-                       std::to_string(countLimit) + defaulted(std::to_string(defaults.count)))
-        ->type_name("K");
-    app.add_option("--scale", a.scale,
-                   "multiplies the model's positions, " + std::string(scaleRange) +
-                       defaulted(numberText(defaults.scale)))
-        ->type_name("F");
-    app.add_option("--jobs", a.jobs,
+                       std::to_string(countLimit) + defaulted(std::to_string(o.count)))
+        ->type_name("K")
+        ->transform(checkedNumber(parseCount));
+    app.add_option("--scale", o.scale,
+                   "multiplies the model's positions, " + scaleRangeText() +
+                       defaulted(scaleText(o.scale)))
+        ->type_name("F")
+        ->transform(checkedNumber(parseScale));
+    app.add_option("--jobs", o.jobs,
                    "threads that render a contact sheet's cells, 1 to " +
                        std::to_string(jobsLimit) + defaulted("one per hardware thread"))
-        ->type_name("N");
-    app.add_flag("-q,--quiet", a.quiet, "print no line for the files written");
+        ->type_name("N")
+        ->transform(checkedNumber(parseJobs));
+    app.add_flag("-q,--quiet", o.quiet, "print no line for the files written");
     app.add_option("OUTPUT", a.outputs,
                    "files to write; the extension picks the format: .glb, .gltf, .obj (with a "
                    ".mtl of the same name beside it), .png")
         ->type_name("FILE");
-    // Repeats are refused after parsing, in this program's words.
-    for (const char* name : valueOptions) {
-        app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    }
-    app.set_version_flag("--version", generator);
+    app.set_version_flag("--version", software);
     app.footer(
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
@@ -87,21 +137,25 @@ void addOptions(CLI::App& app, Arguments& a) {
         "  zelkrin-export --seed 100 --count 16 --size 320x240 sheet.png");
 }
 
-Options optionsFrom(const CLI::App& app, const Arguments& a) {
-    for (const char* name : valueOptions) {
-        if (app.count(name) > 1) throw UsageError(std::string(name) + " is given more than once");
-    }
-    Options o;
-    o.seed = app.count("--seed") ? parseSeed(a.seed) : std::uint32_t(std::time(nullptr));
-    if (app.count("--generation")) o.generation = parseGeneration(a.generation);
-    if (app.count("--size")) parseSize(a.size, o.width, o.height);
-    if (app.count("--count")) o.count = parseCount(a.count);
-    if (app.count("--scale")) o.scale = parseScale(a.scale);
-    o.jobs = app.count("--jobs") ? parseJobs(a.jobs) : int(std::thread::hardware_concurrency());
-    o.quiet = a.quiet;
+Options optionsFrom(Arguments& a) {
+    Options o = a.options;
+    o.seed = a.seed.value_or(std::uint32_t(std::time(nullptr)));
+    o.width = a.size.width;
+    o.height = a.size.height;
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
+}
+
+// CLI11 names the option before its message; the checks' own messages name it already.
+std::string usageMessage(const CLI::ParseError& e) {
+    const std::string message = e.what();
+    const size_t colon = message.find(": ");
+    if (colon == std::string::npos) return message;
+    const std::string option = message.substr(0, colon);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return option + " is given more than once";
+    if (dynamic_cast<const CLI::ValidationError*>(&e)) return message.substr(colon + 2);
+    return message;
 }
 
 // What one call writes: every file's bytes and the line that reports it.
@@ -110,45 +164,42 @@ struct Plan {
     std::vector<std::string> lines;
 };
 
-ToadstoolMesh fileMesh(const Options& o, const GrownToadstool& toadstool) {
-    ToadstoolMesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale);
-    if (mesh.triangleCount() == 0) {
-        throw ExportFailure("the toadstool has no triangles at --scale " + numberText(o.scale));
+Mesh fileMesh(const Options& o, const GrownToadstool& toadstool) {
+    Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale);
+    if (triangleCount(mesh) == 0) {
+        throw Failure("the toadstool has no triangles at --scale " + scaleText(o.scale));
     }
     return mesh;
 }
 
-void planModel(Plan& plan, const Options& o, const Output& out, const ToadstoolMesh& mesh) {
-    const std::string made =
-        ": " + describe(o) + ", " + std::to_string(mesh.triangleCount()) + " triangles";
+void planModel(Plan& plan, const Options& o, const Output& out, const Mesh& mesh) {
+    const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", " +
+                             std::to_string(triangleCount(mesh)) + " triangles";
     if (out.format == Format::obj) {
         const std::string mtl = mtlPathFor(out.path);
-        plan.files.push_back({out.path, objFile(mesh, fileName(mtl), generator)});
-        plan.files.push_back({mtl, mtlFile(mesh, generator)});
+        plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software)});
+        plan.files.push_back({mtl, mtlFile(mesh, software)});
         plan.lines.push_back("wrote " + out.path + made);
         plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
         return;
     }
-    plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, generator)});
+    plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, software)});
     plan.lines.push_back("wrote " + out.path + made);
 }
 
-void planPicture(Plan& plan, const Options& o, const Output& out, const std::string& png) {
+void planPicture(Plan& plan, const PictureRequest& r, const Output& out, const std::string& png) {
     plan.files.push_back({out.path, png});
-    if (o.count == 1) {
-        plan.lines.push_back("wrote " + out.path + ": " + describe(o) + ", " +
-                             sizeText(o.width, o.height) + " pixels");
+    if (r.count == 1) {
+        plan.lines.push_back("wrote " + out.path + ": " + toadstoolText(r.seed, r.generation) +
+                             ", " + sizeText(r.width, r.height) + " pixels");
         return;
     }
-    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    plan.lines.push_back("wrote " + out.path + ": " + std::to_string(o.count) + " seeds from " +
-                         std::to_string(o.seed) + ", generation " + std::to_string(o.generation) +
-                         ", " + std::to_string(layout.columns) + " x " +
-                         std::to_string(layout.rows) + " cells of " + sizeText(o.width, o.height));
+    plan.lines.push_back("wrote " + out.path + ": " + sheetDescription(r));
+    const SheetLayout layout = sheetLayout(r.count, r.width, r.height);
     for (int row = 0; row < layout.rows; ++row) {
         std::string seeds;
-        for (int i = row * layout.columns; i < std::min(o.count, (row + 1) * layout.columns); ++i) {
-            seeds += " " + std::to_string(cellSeed(o, i));
+        for (int i = row * layout.columns; i < std::min(r.count, (row + 1) * layout.columns); ++i) {
+            seeds += " " + std::to_string(cellSeed(r, i));
         }
         plan.lines.push_back("row " + std::to_string(row + 1) + ":" + seeds);
     }
@@ -171,16 +222,17 @@ void run(const Options& o) {
         if (out.format == Format::obj) checkWritable(mtlPathFor(out.path));
     }
     // Every output's bytes are made before any file is written, so a failure to make one
-    // (no EGL for a picture) leaves every target as it was. Each is made once.
-    // One toadstool serves every output.
+    // (no EGL for a picture) leaves every target as it was. Each is made once, and one
+    // toadstool serves every output.
     const GrownToadstool toadstool = toadstoolOf(o.seed, o.generation);
-    std::optional<ToadstoolMesh> mesh;
+    const PictureRequest request = pictureRequest(o, software);
+    std::optional<Mesh> mesh;
     std::optional<std::string> picture;
     Plan plan;
     for (const Output& out : outputs) {
         if (out.format == Format::png) {
-            if (!picture) picture = pictureFile(o, toadstool, generator);
-            planPicture(plan, o, out, *picture);
+            if (!picture) picture = pictureFile(request, toadstool);
+            planPicture(plan, request, out, *picture);
         } else {
             if (!mesh) mesh = fileMesh(o, toadstool);
             planModel(plan, o, out, *mesh);
@@ -194,6 +246,10 @@ void run(const Options& o) {
 int fail(int status, const std::string& message) {
     std::fprintf(stderr, "%s: error: %s\n", program.c_str(), message.c_str());
     return status;
+}
+
+int usageError(const std::string& message) {
+    return fail(2, message + " (see " + program + " --help)");
 }
 
 // A full or closed standard output is a failure too, though the files are written.
@@ -214,12 +270,12 @@ int parseAndRun(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);
-        return fail(2, std::string(e.what()) + " (see " + program + " --help)");
+        return usageError(usageMessage(e));
     }
     try {
-        run(optionsFrom(app, arguments));
+        run(optionsFrom(arguments));
     } catch (const UsageError& e) {
-        return fail(2, std::string(e.what()) + " (see " + program + " --help)");
+        return usageError(e.what());
     } catch (const std::exception& e) {
         return fail(1, e.what());
     }

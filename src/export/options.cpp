@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
-#include "export/contact_sheet.h"
 #include "export/output_file.h"
-#include "export/toadstool_mesh.h"
+#include "mesh/file_mesh.h"
+#include "render/contact_sheet.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -58,6 +59,10 @@ int countOf(const std::string& option, const std::string& text, int limit) {
 
 }  // namespace
 
+int hardwareThreads() {
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 std::uint32_t parseSeed(const std::string& text) {
     const auto value = wholeNumber(text, 0, 4294967295LL);
     if (!value)
@@ -66,7 +71,7 @@ std::uint32_t parseSeed(const std::string& text) {
 }
 
 int parseGeneration(const std::string& text) {
-    return countOf("--generation", text, generationLimit);
+    return countOf("--generation", text, lastGeneration);
 }
 
 void parseSize(const std::string& text, int& width, int& height) {
@@ -98,7 +103,7 @@ double parseScale(const std::string& text) {
     const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
     // Past these the positions lose the toadstool's detail to float's range and rounding.
     if (number.empty() || *end != '\0' || errno != 0 || !isUsableScale(value)) {
-        throw UsageError(std::string("--scale must be a number from ") + scaleRange + ", not " +
+        throw UsageError("--scale must be a number from " + scaleRangeText() + ", not " +
                          quoted(text));
     }
     return value;
@@ -134,17 +139,8 @@ void checkObjName(const std::string& objPath) {
     }
 }
 
-std::string describe(const Options& options) {
-    return "seed " + std::to_string(options.seed) + ", generation " +
-           std::to_string(options.generation);
-}
-
-std::string sizeText(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
-}
-
-std::uint32_t cellSeed(const Options& options, int cell) {
-    return options.seed + std::uint32_t(cell);
+PictureRequest pictureRequest(const Options& o, const std::string& software) {
+    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software};
 }
 
 void checkCombination(const Options& options) {
@@ -169,4 +165,4 @@ void checkCombination(const Options& options) {
     }
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

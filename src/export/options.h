@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "export/file_mesh.h"
+#include "render/picture.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 enum class Format { glb, gltf, obj, png };
+
+// One per hardware thread, and at least one.
+int hardwareThreads();
 
 struct Output {
     std::string path;
@@ -25,7 +28,7 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
-    int jobs = 0;        // worker threads for a contact sheet; 0: one per hardware thread
+    int jobs = hardwareThreads();  // worker threads for a contact sheet
     bool quiet = false;  // no line for each file written
     std::vector<Output> outputs;
 };
@@ -35,8 +38,8 @@ struct UsageError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
-constexpr int sizeLimit = 16384;
-constexpr int countLimit = 1024;
+constexpr int sizeLimit = 16384;  // a side of a picture or a sheet
+constexpr int countLimit = 1024;  // cells of a sheet
 constexpr int jobsLimit = 1024;
 
 // Each throws UsageError naming the option and the value. Spaces around a number are
@@ -52,17 +55,11 @@ Format formatOf(const std::string& path);
 // The material file beside an .obj: the same name with .mtl.
 std::string mtlPathFor(const std::string& objPath);
 
-// "seed S, generation N", as every line and picture names the toadstool.
-std::string describe(const Options& options);
-
-// "WxH".
-std::string sizeText(int width, int height);
-
-// The seed of a contact sheet's cell: the seeds run on from --seed, wrapping at 2^32.
-std::uint32_t cellSeed(const Options& options, int cell);
+// What the picture of a call is to show; `software` names the program in the file.
+PictureRequest pictureRequest(const Options& options, const std::string& software);
 
 // Checks what no single option can: at least one output, --count only with pictures, a
 // contact sheet that fits the size limit, and .obj names whose .mtl an mtllib line can name.
 void checkCombination(const Options& options);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

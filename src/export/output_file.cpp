@@ -11,7 +11,7 @@
 #include <cstring>
 #include <set>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -21,8 +21,8 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-ExportFailure failure(const std::string& what, const std::string& path, int error) {
-    return ExportFailure(what + " " + path + ": " + std::strerror(error));
+Failure failure(const std::string& what, const std::string& path, int error) {
+    return Failure(what + " " + path + ": " + std::strerror(error));
 }
 
 mode_t currentUmask() {
@@ -140,7 +140,7 @@ void checkWritable(const std::string& path) {
         if (errno == ENOENT) return;
         throw failure("cannot write", path, errno);
     }
-    if (S_ISDIR(info.st_mode)) throw ExportFailure("output is a directory: " + path);
+    if (S_ISDIR(info.st_mode)) throw Failure("output is a directory: " + path);
     // A file this user could not open for writing is not replaced behind its back.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         throw failure("cannot write", path, errno);
@@ -175,4 +175,4 @@ void writeFiles(const std::vector<OutputFile>& files) {
     }
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

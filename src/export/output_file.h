@@ -3,16 +3,12 @@
 // gets 0666 less the umask, an existing one keeps its mode and, where allowed, its group.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace zelkrin {
+#include "render/failure.h"
 
-// A failure at run time, reported once at the program's edge (exit status 1).
-struct ExportFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace zelkrin::internal {
 
 struct OutputFile {
     std::string path;
@@ -29,7 +25,7 @@ std::string resolvedTarget(const std::string& path);
 // otherwise its directory's real path and its name.
 std::string fileIdentity(const std::string& path);
 
-// Throws ExportFailure, with the system's reason, unless `path` can be written: its
+// Throws Failure, with the system's reason, unless `path` can be written: its
 // directory can be searched and written, and the target is no directory and, where it
 // exists, writable by this user.
 void checkWritable(const std::string& path);
@@ -39,4 +35,4 @@ void checkWritable(const std::string& path);
 // removed.
 void writeFiles(const std::vector<OutputFile>& files);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

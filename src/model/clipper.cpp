@@ -1,6 +1,6 @@
 #include "model/clipper.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -8,20 +8,20 @@ namespace {
 // for the masks 3, 6, 9 and 12.
 const int cornerByMask[5] = {0, 1, 2, 0, 3};
 
-const FacetPiece nothing = {GL_QUADS, 0, {}};
-const FacetPiece wholeFacet = {GL_QUADS, 4, {C0, C1, C2, C3}};
+const FacetPiece nothing = {Primitive::quads, 0, {}};
+const FacetPiece wholeFacet = {Primitive::quads, 4, {C0, C1, C2, C3}};
 
 // Two opposite edges crossed; index 1 when C0 belongs to the pass.
-const FacetPiece acrossEdges0And2[2] = {{GL_QUADS, 4, {C1, C2, P2, P0}},
-                                        {GL_QUADS, 4, {C3, C0, P0, P2}}};
-const FacetPiece acrossEdges1And3[2] = {{GL_QUADS, 4, {C2, C3, P3, P1}},
-                                        {GL_QUADS, 4, {C0, C1, P1, P3}}};
+const FacetPiece acrossEdges0And2[2] = {{Primitive::quads, 4, {C1, C2, P2, P0}},
+                                        {Primitive::quads, 4, {C3, C0, P0, P2}}};
+const FacetPiece acrossEdges1And3[2] = {{Primitive::quads, 4, {C2, C3, P3, P1}},
+                                        {Primitive::quads, 4, {C0, C1, P1, P3}}};
 
 // All four edges crossed, indexed [C0 belongs][split]. Split joins C1 and C3 by a band
 // and cuts off C0 and C2; otherwise C0 and C2 are joined and C1, C3 cut off.
 const FacetPiece saddle[2][2] = {
-    {{GL_TRIANGLES, 6, {C1, P1, P0, C3, P3, P2}}, {GL_QUAD_STRIP, 6, {P1, P2, C1, C3, P0, P3}}},
-    {{GL_QUAD_STRIP, 6, {P0, P1, C0, C2, P3, P2}}, {GL_TRIANGLES, 6, {C0, P0, P3, C2, P2, P1}}},
+    {{Primitive::triangles, 6, {C1, P1, P0, C3, P3, P2}}, {Primitive::quadStrip, 6, {P1, P2, C1, C3, P0, P3}}},
+    {{Primitive::quadStrip, 6, {P0, P1, C0, C2, P3, P2}}, {Primitive::triangles, 6, {C0, P0, P3, C2, P2, P1}}},
 };
 
 // A value of exactly 1 lies on the boundary and counts as inside.
@@ -35,10 +35,10 @@ FacetPiece loneCornerPiece(int edgeMask, const float values[4], int pass) {
     const int leaving = P0 + lone;
     const int entering = P0 + (lone + 3) % 4;
     if (belongsToPass(values[lone], pass)) {
-        return {GL_TRIANGLE_FAN, 3, {lone, leaving, entering}};
+        return {Primitive::triangleFan, 3, {lone, leaving, entering}};
     }
     return {
-        GL_TRIANGLE_FAN, 5, {(lone + 1) % 4, (lone + 2) % 4, (lone + 3) % 4, entering, leaving}};
+        Primitive::triangleFan, 5, {(lone + 1) % 4, (lone + 2) % 4, (lone + 3) % 4, entering, leaving}};
 }
 
 // Both passes compare the same average with V0 and V3, so they agree on the split.
@@ -98,4 +98,4 @@ FacetPiece choosePiece(int edgeMask, const float values[4], int pass) {
     }
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -3,12 +3,10 @@
 // facet exactly once and share the same cut.
 #pragma once
 
-#include <GL/gl.h>
-
-#include "model/primitive_sink.h"
+#include "model/primitive.h"
 #include "model/spots.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 // The points a piece is built from: the four corners, then the crossing point of each edge.
 // Edge e runs from corner e to corner (e + 1) mod 4.
@@ -21,7 +19,7 @@ struct FacetCrossings {
 
 // At most one primitive; vertexCount 0 means the pass draws nothing of this facet.
 struct FacetPiece {
-    GLenum mode;
+    Primitive mode;
     int vertexCount;
     int vertices[6];  // FacetPoint indices in drawing order
 };
@@ -45,8 +43,8 @@ inline const float* piecePoint(const float corners[12], const FacetCrossings& cr
 // spots) to the sink as one primitive with the given normal, or nothing, where the spot
 // field at its corners is `values`.
 template <typename Sink>
-void clipFacetWithValues(Sink& sink, const float corners[12], const float values[4],
-                         const float normal[3], int pass) {
+void drawClippedFacet(Sink& sink, const float corners[12], const float normal[3], int pass,
+                      const float values[4]) {
     const FacetCrossings crossings = findCrossings(corners, values);
     const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
     if (piece.vertexCount == 0) return;
@@ -59,21 +57,4 @@ void clipFacetWithValues(Sink& sink, const float corners[12], const float values
     sink.end();
 }
 
-// The same, with the field computed at the corners from the spots.
-template <typename Sink>
-void clipFacet(Sink& sink, const float corners[12], const float normal[3], int pass,
-               const Spots& spots) {
-    float values[4];
-    cornerValues(corners, spots, values);
-    clipFacetWithValues(sink, corners, values, normal, pass);
-}
-
-// The same into the GL display list being compiled. Inline, so that only code that
-// compiles lists refers to OpenGL.
-inline void drawClippedFacet(const float corners[12], const float normal[3], int pass,
-                             const Spots& spots) {
-    GlSink gl;
-    clipFacet(gl, corners, normal, pass, spots);
-}
-
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 Rgb hsvToRgb(float hue, float saturation, float value) {
     const int sector = static_cast<int>(std::floor(hue));
@@ -34,4 +34,4 @@ Rgb capColorFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
     return hsvToRgb(hue, saturation, value);
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -1,7 +1,7 @@
 // The cap colour: a random hue, saturation and value turned into red, green and blue.
 #pragma once
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 struct Rgb {
     float red;
@@ -15,4 +15,4 @@ Rgb hsvToRgb(float hue, float saturation, float value);
 // The cap colour from the three unit draws for hue, saturation and value.
 Rgb capColorFromDraws(double hueDraw, double saturationDraw, double valueDraw);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

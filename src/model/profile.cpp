@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -93,4 +93,4 @@ SegmentNormals segmentNormals(const Profile& profile) {
     return normals;
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

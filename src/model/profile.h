@@ -2,7 +2,7 @@
 // Bezier curves and the outward normals of their segments.
 #pragma once
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 constexpr int controlCount = 5;
 constexpr int sampleCount = 32;
@@ -67,4 +67,4 @@ inline bool facesUpward(const SegmentNormals& normals, int segment) {
     return facesUpward(normals.vertical[segment]);
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

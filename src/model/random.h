@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 struct Random {
     std::uint32_t state = 1;  // before any seeding
@@ -27,4 +27,4 @@ struct Random {
     static double unitValue(int randResult) { return (randResult & 1023) / 1023.0; }
 };
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

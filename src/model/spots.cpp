@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -50,4 +50,4 @@ Spot placeSpot(int n, const Profile& cap, int segment, double sizeDraw) {
     };
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -5,7 +5,7 @@
 
 #include "model/profile.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 constexpr int spotCount = 5;
 
@@ -27,4 +27,4 @@ float spotValue(const float point[3], const Spots& spots);
 // Spot n of the cap turned to its angle n * 0.4 pi on cap sample `segment`.
 Spot placeSpot(int n, const Profile& cap, int segment, double sizeDraw);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 const std::array<SectorAngles, sectorCount>& sectorAngles() {
     static const std::array<SectorAngles, sectorCount> table = [] {
@@ -36,4 +36,4 @@ CapGrid capGrid(const GrownToadstool& toadstool) {
     return grid;
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -7,7 +7,7 @@
 #include "model/clipper.h"
 #include "model/toadstool.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 constexpr int sectorCount = 64;
 
@@ -23,11 +23,10 @@ const std::array<SectorAngles, sectorCount>& sectorAngles();
 
 // Corners C0 ... C3 (x y z each) run counter-clockwise seen from the side the normal
 // points to: C0, C1 on sample L at the sector's first and second angle, C2, C3 on
-// sample L + 1 at the second and first. T is the precision the facet is stored in.
-template <typename T>
+// sample L + 1 at the second and first. The stem's facets are handed on in double.
 struct SweptFacet {
-    T corners[12];
-    T normal[3];
+    double corners[12];
+    double normal[3];
 };
 
 // Sample i of the profile turned to the angle whose cosine and sine are given.
@@ -48,10 +47,9 @@ void facetNormal(const SegmentNormals& normals, const SectorAngles& a, int segme
     normal[2] = T(radial * a.sinMid);
 }
 
-template <typename T>
-SweptFacet<T> sweptFacet(const Profile& profile, const SegmentNormals& normals,
-                         const SectorAngles& a, int segment) {
-    SweptFacet<T> facet;
+inline SweptFacet sweptFacet(const Profile& profile, const SegmentNormals& normals,
+                              const SectorAngles& a, int segment) {
+    SweptFacet facet;
     ringPoint(profile, segment, a.cos0, a.sin0, &facet.corners[0]);
     ringPoint(profile, segment, a.cos1, a.sin1, &facet.corners[3]);
     ringPoint(profile, segment + 1, a.cos1, a.sin1, &facet.corners[6]);
@@ -91,20 +89,19 @@ void sweepCap(Sink& sink, const GrownToadstool& toadstool, const CapGrid& grid, 
             }
             float normal[3];
             facetNormal(outline.capNormals, angles, segment, normal);
-            clipFacetWithValues(sink, corners, values, normal, pass);
+            drawClippedFacet(sink, corners, normal, pass, values);
         }
     }
 }
 
-// The stem, one GL_QUADS primitive per sector, in double precision.
+// The stem, one quads primitive per sector, in double precision.
 template <typename Sink>
 void sweepStem(Sink& sink, const GrownToadstool& toadstool) {
     const Outline& outline = toadstool.outline;
     for (const SectorAngles& angles : sectorAngles()) {
-        sink.begin(GL_QUADS);
+        sink.begin(Primitive::quads);
         for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet<double> facet =
-                sweptFacet<double>(outline.stem, outline.stemNormals, angles, segment);
+            const SweptFacet facet = sweptFacet(outline.stem, outline.stemNormals, angles, segment);
             sink.normal(facet.normal[0], facet.normal[1], facet.normal[2]);
             for (int corner = 0; corner < 4; ++corner) {
                 const double* p = &facet.corners[3 * corner];
@@ -154,4 +151,4 @@ void sweepPiece(Sink& sink, const GrownToadstool& toadstool, const CapGrid& grid
     }
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

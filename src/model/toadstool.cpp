@@ -1,6 +1,6 @@
 #include "model/toadstool.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -83,4 +83,4 @@ GrownToadstool toadstoolOf(std::uint32_t seed, int generation) {
     return growToadstool(random);
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

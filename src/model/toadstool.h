@@ -9,7 +9,7 @@
 #include "model/random.h"
 #include "model/spots.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 // The profiles of one toadstool and their segment normals.
 struct Outline {
@@ -41,4 +41,4 @@ Random skipToGeneration(std::uint32_t seed, int generation);
 // Generation N of the seed.
 GrownToadstool toadstoolOf(std::uint32_t seed, int generation);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

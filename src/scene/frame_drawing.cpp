@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 namespace {
 
@@ -59,4 +59,4 @@ void drawFrame(int width, int height, const View& view, const DisplayLists& list
     if (view.object2Visible != 0) glCallList(lists.object2);
 }
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -2,10 +2,10 @@
 // window and the exporter's offscreen picture share it.
 #pragma once
 
-#include "model/generator.h"
+#include "scene/display_lists.h"
 #include "scene/view.h"
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 struct ViewExtents {
     double halfWidth;
@@ -21,4 +21,4 @@ void clearFrame();
 // Viewport, projection, light, camera and the view, then the visible display lists.
 void drawFrame(int width, int height, const View& view, const DisplayLists& lists);
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

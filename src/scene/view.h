@@ -2,7 +2,7 @@
 // The viewer's mouse and commands change its own; the exporter renders the start view.
 #pragma once
 
-namespace zelkrin {
+namespace zelkrin::internal {
 
 // Column-major 4 x 4 matrix: element (row r, column c) at index 4c + r.
 struct Matrix4 {
@@ -25,4 +25,4 @@ struct View {
 // No rotation, zoom 3, both objects shown.
 constexpr View startView = {identityMatrix, startZoom, 1, 1};
 
-}  // namespace zelkrin
+}  // namespace zelkrin::internal

@@ -5,30 +5,35 @@
 
 #include <cstdlib>
 
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
+#include "model/toadstool.h"
 #include "recorder.h"
 #include "shell_state.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 using recorder::Call;
 
 const std::vector<Call>& redisplay = shell::redisplay();
 
 class Commands : public ::testing::Test {
 protected:
+    // A turned and zoomed view, which every command must leave as it is.
     void SetUp() override {
         shell::startFresh();
-        zoom = 4.5f;
-        rotationMatrix.m[4] = 0.25f;
+        mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
+        motion(150, 0);
+        mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+        motion(3, 5);
+        before = currentView();
+        recorder::reset();
     }
-    // The view must survive every command.
     void TearDown() override {
-        EXPECT_EQ(zoom, 4.5f);
-        EXPECT_EQ(rotationMatrix.m[4], 0.25f);
+        EXPECT_EQ(currentView().zoom, before.zoom);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(currentView().rotation.m[i], before.rotation.m[i]);
     }
+    View before;
 };
 
 struct ToggleCase {
@@ -50,36 +55,42 @@ const ToggleCase toggleCases[] = {
 TEST_F(Commands, TogglesFlipOneObjectAndRedrawTwiceRestores) {
     for (const ToggleCase& c : toggleCases) {
         SCOPED_TRACE(c.name);
-        object1Visible = object2Visible = 1;
         recorder::reset();
         c.press();
-        EXPECT_EQ(object1Visible, c.expected1);
-        EXPECT_EQ(object2Visible, c.expected2);
+        EXPECT_EQ(currentView().object1Visible, c.expected1);
+        EXPECT_EQ(currentView().object2Visible, c.expected2);
         EXPECT_EQ(recorder::calls(), redisplay);
         c.press();
-        EXPECT_EQ(object1Visible, 1);
-        EXPECT_EQ(object2Visible, 1);
+        EXPECT_EQ(currentView().object1Visible, 1);
+        EXPECT_EQ(currentView().object2Visible, 1);
     }
 }
 
 TEST_F(Commands, AnyOtherByteOnlyRedraws) {
+    toggleObject(1);
     for (int key = 0; key < 256; ++key) {
         if (key == 'r' || key == '1' || key == '2' || key == 'q') continue;
         SCOPED_TRACE(key);
         recorder::reset();
-        object1Visible = 0;
         runCommand(static_cast<unsigned char>(key));
         EXPECT_EQ(recorder::calls(), redisplay);
-        EXPECT_EQ(object1Visible, 0);
-        EXPECT_EQ(object2Visible, 1);
+        EXPECT_EQ(currentView().object1Visible, 0);
+        EXPECT_EQ(currentView().object2Visible, 1);
     }
 }
 
+// The colour that list 7, object 1, was compiled with.
+std::vector<double> objectOneDiffuse() {
+    for (const Call& call : recorder::listContents(shell::object1List)) {
+        if (call.name == "glLightfv" && call.args[1] == GL_DIFFUSE) return call.args;
+    }
+    return {};
+}
+
 TEST_F(Commands, RegenerateRecompilesBothListsKeepsHiddenObjectsHiddenThenRedraws) {
-    object1Visible = 0;
-    viewerRandom.srand(17);
-    const float before[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
-                             currentToadstool.capColor.blue};
+    toggleObject(1);
+    recorder::reset();
+    seedViewer(17);
     keyboard('r', 1, 2);
     const std::vector<Call>& calls = recorder::calls();
     ASSERT_GT(calls.size(), 2u);
@@ -87,14 +98,16 @@ TEST_F(Commands, RegenerateRecompilesBothListsKeepsHiddenObjectsHiddenThenRedraw
     EXPECT_EQ(recorder::callsNamed("glNewList").size(), 2u);
     EXPECT_EQ(std::vector<Call>(calls.end() - 2, calls.end()), redisplay);
     EXPECT_EQ(recorder::callsNamed("glutPostRedisplay").size(), 1u);
-    EXPECT_EQ(object1Visible, 0);
-    EXPECT_FALSE(before[0] == currentToadstool.capColor.red &&
-                 before[1] == currentToadstool.capColor.green &&
-                 before[2] == currentToadstool.capColor.blue);
+    EXPECT_EQ(currentView().object1Visible, 0);
+    // The first toadstool of the viewer's stream, which the model grows on its own.
+    Random stream{17};
+    const Rgb expected = growToadstool(stream).capColor;
+    EXPECT_EQ(objectOneDiffuse(), (std::vector<double>{GL_LIGHT0, GL_DIFFUSE, expected.red,
+                                                       expected.green, expected.blue, 1}));
 
     // The menu entry does the same from the same stream position.
     const std::vector<Call> byKey = recorder::calls();
-    viewerRandom.srand(17);
+    seedViewer(17);
     recorder::reset();
     menuSelect('r');
     EXPECT_EQ(recorder::calls(), byKey);

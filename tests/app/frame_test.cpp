@@ -5,14 +5,13 @@
 
 #include <cmath>
 
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
 #include "recorder.h"
 #include "shell_state.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 using recorder::Call;
 
 class Frame : public ::testing::Test {
@@ -97,21 +96,28 @@ TEST_F(Frame, CallsOnlyTheVisibleListsUnderTheCurrentView) {
         std::vector<double> lists;
     } cases[] = {{1, 1, {7, 8}}, {0, 1, {8}}, {1, 0, {7}}, {0, 0, {}}};
     for (const auto& c : cases) {
+        resetViewState();
+        if (c.visible1 == 0) toggleObject(1);
+        if (c.visible2 == 0) toggleObject(2);
         recorder::reset();
-        object1Visible = c.visible1;
-        object2Visible = c.visible2;
         display();
         std::vector<double> called;
         for (const Call& call : recorder::callsNamed("glCallList")) called.push_back(call.args[0]);
         EXPECT_EQ(called, c.lists);
     }
 
+    // Zoomed to 1.5 by a right drag 150 pixels left, turned by a left drag.
+    resetViewState();
+    mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 150, 0);
+    motion(0, 0);
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+    motion(4, 0);
     recorder::reset();
-    zoom = 1.5f;
-    rotationMatrix.m[2] = -0.5f;
     display();
     EXPECT_EQ(recorder::callsNamed("glScalef")[0], (Call{"glScalef", {1.5, 1.5, 1.5}}));
-    EXPECT_EQ(recorder::callsNamed("glMultMatrixf")[0].args[2], -0.5);
+    const std::vector<double> matrix = recorder::callsNamed("glMultMatrixf")[0].args;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(matrix[i], currentView().rotation.m[i]) << i;
+    EXPECT_NE(currentView().rotation.m[2], 0.0f);
 }
 
 TEST_F(Frame, ReshapeOnlyAsksForARedraw) {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <random>
 
-#include "app/view_state.h"
+#include "app/viewer_state.h"
 #include "recorder.h"
 #include "shell_state.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 using recorder::Call;
 
 const Matrix4 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -163,9 +163,9 @@ TEST_F(Mouse, ButtonsRecordThePositionAndSetTheModeWithoutRedrawing) {
             x += 7;
             mouse(e[0], e[1], x, -x);
         }
-        EXPECT_EQ(dragMode, c.expectedMode);
-        EXPECT_EQ(lastX, x);
-        EXPECT_EQ(lastY, -x);
+        EXPECT_EQ(currentDrag().mode, c.expectedMode);
+        EXPECT_EQ(currentDrag().lastX, x);
+        EXPECT_EQ(currentDrag().lastY, -x);
         EXPECT_TRUE(recorder::calls().empty());
     }
 }
@@ -173,51 +173,51 @@ TEST_F(Mouse, ButtonsRecordThePositionAndSetTheModeWithoutRedrawing) {
 TEST_F(Mouse, MotionActsOnTheModeAndAlwaysRedraws) {
     // Before any press: rotate mode from (0, 0).
     motion(20, 0);
-    EXPECT_FALSE(isIdentity(rotationMatrix));
+    EXPECT_FALSE(isIdentity(currentView().rotation));
     EXPECT_EQ(recorder::calls(), redisplay);
     const Matrix4 expected = rotatedByDrag(identity, 20, 0);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rotationMatrix.m[i], expected.m[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(currentView().rotation.m[i], expected.m[i]);
 
     // Right drag: right plus up counts, right plus down cancels.
     mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 100);
     motion(110, 90);
-    EXPECT_FLOAT_EQ(zoom, 3.2f);
+    EXPECT_FLOAT_EQ(currentView().zoom, 3.2f);
     motion(120, 100);
-    EXPECT_FLOAT_EQ(zoom, 3.2f);
+    EXPECT_FLOAT_EQ(currentView().zoom, 3.2f);
 
     // After a release, motion moves nothing but still redraws and records the position.
-    const Matrix4 before = rotationMatrix;
+    const Matrix4 before = currentView().rotation;
     mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 120, 100);
     recorder::reset();
     motion(300, 10);
     EXPECT_EQ(recorder::calls(), redisplay);
-    EXPECT_FLOAT_EQ(zoom, 3.2f);
-    EXPECT_EQ(lastX, 300);
-    EXPECT_EQ(lastY, 10);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rotationMatrix.m[i], before.m[i]);
+    EXPECT_FLOAT_EQ(currentView().zoom, 3.2f);
+    EXPECT_EQ(currentDrag().lastX, 300);
+    EXPECT_EQ(currentDrag().lastY, 10);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(currentView().rotation.m[i], before.m[i]);
 
     // A middle-button drag does nothing either.
     mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, 0);
     motion(50, 50);
-    EXPECT_FLOAT_EQ(zoom, 3.2f);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rotationMatrix.m[i], before.m[i]);
+    EXPECT_FLOAT_EQ(currentView().zoom, 3.2f);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(currentView().rotation.m[i], before.m[i]);
 
     // The delta counts from the last event of either kind.
     mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
     motion(10, 10);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rotationMatrix.m[i], before.m[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(currentView().rotation.m[i], before.m[i]);
 }
 
 TEST_F(Mouse, ZoomDragStopsAtTheLimitsAndForgetsMovementBeyondThem) {
     mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
     motion(5000, 0);
-    EXPECT_EQ(zoom, 20.0f);
+    EXPECT_EQ(currentView().zoom, 20.0f);
     motion(4999, 0);
-    EXPECT_FLOAT_EQ(zoom, 19.99f);
+    EXPECT_FLOAT_EQ(currentView().zoom, 19.99f);
     motion(0, 5000);
-    EXPECT_EQ(zoom, zoomMin);
+    EXPECT_EQ(currentView().zoom, zoomMin);
     motion(0, 4999);
-    EXPECT_FLOAT_EQ(zoom, 0.11f);
+    EXPECT_FLOAT_EQ(currentView().zoom, 0.11f);
 }
 
 TEST_F(Mouse, TenThousandWildEventsKeepTheMatrixARotationAndTheZoomInItsLimits) {
@@ -227,8 +227,8 @@ TEST_F(Mouse, TenThousandWildEventsKeepTheMatrixARotationAndTheZoomInItsLimits) 
         mouse(button, GLUT_DOWN, 0, 0);
         for (int i = 0; i < 10000; ++i) {
             motion(position(rng), position(rng));
-            ASSERT_GE(zoom, zoomMin);
-            ASSERT_LE(zoom, zoomMax);
+            ASSERT_GE(currentView().zoom, zoomMin);
+            ASSERT_LE(currentView().zoom, zoomMax);
         }
     }
     // Rounding accumulates, but the columns stay unit length and at right angles.
@@ -236,11 +236,11 @@ TEST_F(Mouse, TenThousandWildEventsKeepTheMatrixARotationAndTheZoomInItsLimits) 
         for (int b = 0; b < 3; ++b) {
             double dot = 0;
             for (int r = 0; r < 3; ++r)
-                dot += rotationMatrix.m[4 * a + r] * rotationMatrix.m[4 * b + r];
+                dot += currentView().rotation.m[4 * a + r] * currentView().rotation.m[4 * b + r];
             EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-3) << a << ", " << b;
         }
     }
-    for (float v : rotationMatrix.m) EXPECT_TRUE(std::isfinite(v));
+    for (float v : currentView().rotation.m) EXPECT_TRUE(std::isfinite(v));
     EXPECT_EQ(recorder::callsNamed("glutPostRedisplay").size(), 20000u);
 }
 

@@ -1,8 +1,7 @@
 // The shell's state as start-up leaves it, with the names the recording GLUT and GL hand out.
 #pragma once
 
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
 #include "recorder.h"
 
 namespace shell {
@@ -22,10 +21,11 @@ inline void startFresh() {
     recorder::reset();
     recorder::glut().windowWidth = 640;
     recorder::glut().windowHeight = 480;
-    zelkrin::resetViewState();
-    zelkrin::windowId = windowId;
-    zelkrin::object1List = object1List;
-    zelkrin::object2List = object2List;
+    recorder::glut().nextListName = object1List;
+    zelkrin::internal::createViewerLists();
+    zelkrin::internal::setViewerWindow(windowId);
+    zelkrin::internal::resetViewState();
+    recorder::reset();
 }
 
 }  // namespace shell

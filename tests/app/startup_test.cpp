@@ -8,14 +8,15 @@
 #include "app/commands.h"
 #include "app/frame.h"
 #include "app/mouse.h"
-#include "app/view_state.h"
-#include "app/viewer_model.h"
+#include "app/viewer_state.h"
+#include "model/toadstool.h"
+#include "scene/display_lists.h"
 #include "model/spots.h"
 #include "recorder.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 using recorder::Call;
 
 // The calls start-up makes outside the two display lists that generateModel compiles.
@@ -35,12 +36,15 @@ protected:
     void SetUp() override {
         recorder::reset();
         recorder::glut() = recorder::GlutState{};
-        // Leftovers that start-up must overwrite.
-        zoom = 7;
-        dragMode = GLUT_RIGHT_BUTTON;
-        lastX = lastY = 50;
-        object1Visible = object2Visible = 0;
-        rotationMatrix.m[1] = 0.5f;
+        // Leftovers that start-up must overwrite: a turned and zoomed view with both
+        // objects hidden, and a right-button drag under way at (50, 50).
+        mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
+        motion(10, 4);
+        mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 50);
+        motion(50, 50);
+        toggleObject(1);
+        toggleObject(2);
+        recorder::reset();
     }
     int argc = 1;
     char program[8] = "zelkrin";
@@ -77,7 +81,7 @@ TEST_F(StartUp, OpensTheWindowRegistersCallbacksAndBuildsTheMenuInOrder) {
     EXPECT_EQ(recorder::glut().menuLabels,
               (std::vector<std::string>{"[r] Regenerate", "[1] Toggle object 1",
                                         "[2] Toggle object 2", "[q] Quit"}));
-    EXPECT_EQ(windowId, 3);
+    EXPECT_EQ(viewerWindow(), 3);
 
     const recorder::GlutState& glut = recorder::glut();
     EXPECT_EQ(glut.display, &display);
@@ -90,8 +94,8 @@ TEST_F(StartUp, OpensTheWindowRegistersCallbacksAndBuildsTheMenuInOrder) {
 
 TEST_F(StartUp, SetsTheStartValuesAndCompilesTheFirstModelIntoObjectOnesNameFirst) {
     startUp(&argc, argv);
-    EXPECT_EQ(object1List, 7u);
-    EXPECT_EQ(object2List, 8u);
+    EXPECT_EQ(viewerLists().object1, 7u);
+    EXPECT_EQ(viewerLists().object2, 8u);
     const std::vector<Call> lists = recorder::callsNamed("glNewList");
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].args[0], 7);
@@ -99,48 +103,38 @@ TEST_F(StartUp, SetsTheStartValuesAndCompilesTheFirstModelIntoObjectOnesNameFirs
     EXPECT_EQ(recorder::calls().back().name, "glEndList") << "the model is the last thing made";
 
     const Matrix4 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(rotationMatrix.m[i], identity.m[i]) << i;
-    EXPECT_EQ(zoom, 3.0f);
-    EXPECT_EQ(dragMode, GLUT_LEFT_BUTTON);
-    EXPECT_EQ(lastX, 0);
-    EXPECT_EQ(lastY, 0);
-    EXPECT_EQ(object1Visible, 1);
-    EXPECT_EQ(object2Visible, 1);
+    const View view = currentView();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(view.rotation.m[i], identity.m[i]) << i;
+    EXPECT_EQ(view.zoom, 3.0f);
+    EXPECT_EQ(view.object1Visible, 1);
+    EXPECT_EQ(view.object2Visible, 1);
+    EXPECT_EQ(currentDrag().mode, GLUT_LEFT_BUTTON);
+    EXPECT_EQ(currentDrag().lastX, 0);
+    EXPECT_EQ(currentDrag().lastY, 0);
 }
 
-TEST_F(StartUp, TheSeedIsTheClocksSecondTakenTo32Bits) {
-    for (long second : {1766397600L, 4294967295L}) {
-        SCOPED_TRACE(second);
-        recorder::glut().clockSeconds = second;
-        startUp(&argc, argv);
-        const float color[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
-                                currentToadstool.capColor.blue};
-        const Spot spot = currentToadstool.spots[4];
-        viewerRandom.srand(static_cast<std::uint32_t>(second));
-        generateModel();
-        EXPECT_EQ(currentToadstool.capColor.red, color[0]);
-        EXPECT_EQ(currentToadstool.capColor.green, color[1]);
-        EXPECT_EQ(currentToadstool.capColor.blue, color[2]);
-        EXPECT_EQ(currentToadstool.spots[4].x, spot.x);
-        EXPECT_EQ(currentToadstool.spots[4].radiusSq, spot.radiusSq);
+// The lists start-up compiles hold generation 1 of the clock's second, all its calls: for
+// a fixed clock, its largest value, and the real clock (tried again if the second turns).
+TEST_F(StartUp, TheFirstModelIsGenerationOneOfTheClocksSecond) {
+    for (long clock : {1766397600L, 4294967295L, -1L}) {
+        SCOPED_TRACE(clock);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            recorder::reset();
+            recorder::glut() = recorder::GlutState{};
+            recorder::glut().clockSeconds = clock;
+            const std::time_t before = std::time(nullptr);
+            startUp(&argc, argv);
+            if (clock < 0 && std::time(nullptr) != before) continue;
+            const std::uint32_t second = std::uint32_t(clock < 0 ? before : clock);
+            const std::vector<Call> object1 = recorder::listContents(7);
+            const std::vector<Call> object2 = recorder::listContents(8);
+            recorder::reset();
+            compileToadstool(toadstoolOf(second, 1), {7, 8});
+            EXPECT_EQ(object1, recorder::listContents(7));
+            EXPECT_EQ(object2, recorder::listContents(8));
+            break;
+        }
     }
-}
-
-TEST_F(StartUp, SeedsTheStreamFromTheClockInSeconds) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::time_t before = std::time(nullptr);
-        startUp(&argc, argv);
-        const float color[3] = {currentToadstool.capColor.red, currentToadstool.capColor.green,
-                                currentToadstool.capColor.blue};
-        if (std::time(nullptr) != before) continue;  // the second changed under us
-        viewerRandom.srand(static_cast<std::uint32_t>(before));
-        generateModel();
-        EXPECT_EQ(currentToadstool.capColor.red, color[0]);
-        EXPECT_EQ(currentToadstool.capColor.green, color[1]);
-        EXPECT_EQ(currentToadstool.capColor.blue, color[2]);
-        return;
-    }
-    FAIL() << "the clock kept changing seconds";
 }
 
 }  // namespace

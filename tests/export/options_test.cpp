@@ -1,14 +1,15 @@
 #include "export/options.h"
 
+#include <zelkrin/limits.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "export/contact_sheet.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 
 TEST(Options, GoodValuesParse) {
     EXPECT_EQ(parseSeed("0"), 0u);
@@ -37,8 +38,8 @@ TEST(Options, SpacesAroundNumbersAndUpperCaseAreAccepted) {
     EXPECT_EQ(h, 480);
     EXPECT_EQ(formatOf("A.PNG"), Format::png);
     EXPECT_EQ(formatOf("dir/Cap.Glb"), Format::glb);
-    EXPECT_EQ(parseScale("1e-6"), scaleMin);
-    EXPECT_EQ(parseScale("1e6"), scaleMax);
+    EXPECT_EQ(parseScale("1e-6"), zelkrin::smallestScale);
+    EXPECT_EQ(parseScale("1e6"), zelkrin::largestScale);
 }
 
 // Every bad value is refused with a message that names the option and repeats the value.
@@ -114,75 +115,6 @@ TEST(Options, AnObjWhoseMaterialFileNameHoldsASpaceIsRefused) {
     Options inSpacedDirectory;
     inSpacedDirectory.outputs = {{"my dir/cap.obj", Format::obj}, {"my shot.png", Format::png}};
     EXPECT_NO_THROW(checkCombination(inSpacedDirectory));
-}
-
-TEST(ContactSheet, NearSquareGridFilledRowByRow) {
-    const struct {
-        int count, columns, rows;
-    } cases[] = {{1, 1, 1}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {5, 3, 2}, {10, 4, 3}, {16, 4, 4}};
-    for (const auto& c : cases) {
-        const SheetLayout layout = sheetLayout(c.count, 10, 20);
-        EXPECT_EQ(layout.columns, c.columns) << c.count;
-        EXPECT_EQ(layout.rows, c.rows) << c.count;
-    }
-}
-
-// A sheet whose cell i is filled with the value i + 1, on `jobs` workers; its rows.
-std::vector<std::uint8_t> sheetRows(const SheetLayout& layout, int count, int jobs,
-                                    std::vector<int>* finished) {
-    std::vector<std::uint8_t> rows;
-    SheetWork work;
-    work.count = count;
-    work.jobs = jobs;
-    work.newRenderer = [&]() -> CellRenderer {
-        return [&](int cell) {
-            const size_t bytes = size_t(layout.cellWidth) * layout.cellHeight * 3;
-            return Image{layout.cellWidth, layout.cellHeight,
-                         std::vector<std::uint8_t>(bytes, std::uint8_t(cell + 1))};
-        };
-    };
-    work.finishCell = [&](int cell, Image&) { finished->push_back(cell); };
-    work.takeRow = [&](const std::uint8_t* rgb) {
-        rows.insert(rows.end(), rgb, rgb + layout.width() * 3);
-    };
-    composeSheet(layout, work);
-    return rows;
-}
-
-TEST(ContactSheet, CellsLandRowByRowInCellOrderForEveryNumberOfWorkers) {
-    const SheetLayout small = sheetLayout(3, 2, 1);
-    std::vector<int> finished;
-    const std::vector<std::uint8_t> expected = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-                                                3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(sheetRows(small, 3, 1, &finished), expected);
-    EXPECT_EQ(finished, (std::vector<int>{0, 1, 2}));
-
-    const SheetLayout large = sheetLayout(200, 3, 2);
-    std::vector<int> one, many;
-    const std::vector<std::uint8_t> byOne = sheetRows(large, 200, 1, &one);
-    EXPECT_EQ(sheetRows(large, 200, 7, &many), byOne);
-    EXPECT_EQ(many, one);
-    EXPECT_EQ(byOne.size(), size_t(large.width() * large.height() * 3));
-}
-
-TEST(ContactSheet, AWorkersFailureReachesTheCaller) {
-    SheetWork work;
-    work.count = 50;
-    work.jobs = 4;
-    work.newRenderer = []() -> CellRenderer {
-        return [](int cell) -> Image {
-            if (cell == 17) throw std::runtime_error("cell 17 failed");
-            return Image{1, 1, {0, 0, 0}};
-        };
-    };
-    work.finishCell = [](int, Image&) {};
-    work.takeRow = [](const std::uint8_t*) {};
-    try {
-        composeSheet(sheetLayout(50, 1, 1), work);
-        ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cell 17 failed");
-    }
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <random>
 
 #include "model/clipper.h"
+#include "clip_facet.h"
 #include "model/spots.h"
 #include "primitives.h"
 #include "recorder.h"
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 using primitives::Primitive;
 using primitives::Triangle;
 using primitives::Vec3;
@@ -158,7 +159,7 @@ TEST(ClipperProperty, CornerValuesWithTiesAndExactOnesStayComplementary) {
         for (int pass = 0; pass < 2; ++pass) {
             const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
             Primitive p;
-            p.mode = piece.mode;
+            p.mode = glMode(piece.mode);
             for (int i = 0; i < piece.vertexCount; ++i) {
                 const int v = piece.vertices[i];
                 const float* point = v < P0 ? &corners[3 * v] : crossings.points[v - P0];

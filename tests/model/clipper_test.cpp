@@ -1,4 +1,5 @@
 #include "model/clipper.h"
+#include "clip_facet.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-using namespace zelkrin;
+using namespace zelkrin::internal;
 
 // The unit square C0 (0,0), C1 (1,0), C2 (1,1), C3 (0,1), counter-clockwise seen from +z.
 const float square[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
@@ -145,7 +146,7 @@ const ClipCase clipCases[] = {
 void expectPiece(const FacetPiece& piece, const Expected& expected) {
     ASSERT_EQ(piece.vertexCount, static_cast<int>(expected.vertices.size()));
     if (expected.vertices.empty()) return;
-    EXPECT_EQ(piece.mode, expected.mode);
+    EXPECT_EQ(glMode(piece.mode), expected.mode);
     for (int i = 0; i < piece.vertexCount; ++i) EXPECT_EQ(piece.vertices[i], expected.vertices[i]);
 }
 

@@ -7,7 +7,7 @@ namespace {
 struct ColorCase {
     const char* name;
     double hueDraw, saturationDraw, valueDraw;
-    zelkrin::Rgb expected;
+    zelkrin::internal::Rgb expected;
 };
 
 // p = v(1 - s), q = v(1 - s f), t = v(1 - s(1 - f)).
@@ -21,8 +21,8 @@ const ColorCase drawCases[] = {
 TEST(CapColor, FromForcedDraws) {
     for (const ColorCase& c : drawCases) {
         SCOPED_TRACE(c.name);
-        const zelkrin::Rgb rgb =
-            zelkrin::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
+        const zelkrin::internal::Rgb rgb =
+            zelkrin::internal::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
         EXPECT_FLOAT_EQ(rgb.red, c.expected.red);
         EXPECT_FLOAT_EQ(rgb.green, c.expected.green);
         EXPECT_FLOAT_EQ(rgb.blue, c.expected.blue);
@@ -41,8 +41,8 @@ TEST(CapColor, PQAndTAreComputedInDoubleAndRoundedOnce) {
     };
     for (const ColorCase& c : exact) {
         SCOPED_TRACE(c.name);
-        const zelkrin::Rgb rgb =
-            zelkrin::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
+        const zelkrin::internal::Rgb rgb =
+            zelkrin::internal::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
         EXPECT_EQ(rgb.red, c.expected.red);
         EXPECT_EQ(rgb.green, c.expected.green);
         EXPECT_EQ(rgb.blue, c.expected.blue);
@@ -53,21 +53,21 @@ TEST(HsvToRgb, EverySectorPicksItsComponents) {
     // s = 0.5, v = 1, f = 0.5: p = 0.5, q = t = 0.75.
     const struct {
         float hue;
-        zelkrin::Rgb expected;
+        zelkrin::internal::Rgb expected;
     } cases[] = {
         {0.5f, {1, 0.75f, 0.5f}}, {1.5f, {0.75f, 1, 0.5f}}, {2.5f, {0.5f, 1, 0.75f}},
         {3.5f, {0.5f, 0.75f, 1}}, {4.5f, {0.75f, 0.5f, 1}}, {5.5f, {1, 0.5f, 0.75f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hue);
-        const zelkrin::Rgb rgb = zelkrin::hsvToRgb(c.hue, 0.5f, 1.0f);
+        const zelkrin::internal::Rgb rgb = zelkrin::internal::hsvToRgb(c.hue, 0.5f, 1.0f);
         EXPECT_FLOAT_EQ(rgb.red, c.expected.red);
         EXPECT_FLOAT_EQ(rgb.green, c.expected.green);
         EXPECT_FLOAT_EQ(rgb.blue, c.expected.blue);
     }
     // q and t differ when f is not a half: hue 1.25 gives q = 1 - 0.5 * 0.25.
-    EXPECT_FLOAT_EQ(zelkrin::hsvToRgb(1.25f, 0.5f, 1.0f).red, 0.875f);
-    EXPECT_FLOAT_EQ(zelkrin::hsvToRgb(0.25f, 0.5f, 1.0f).green, 0.625f);
+    EXPECT_FLOAT_EQ(zelkrin::internal::hsvToRgb(1.25f, 0.5f, 1.0f).red, 0.875f);
+    EXPECT_FLOAT_EQ(zelkrin::internal::hsvToRgb(0.25f, 0.5f, 1.0f).green, 0.625f);
 }
 
 }  // namespace

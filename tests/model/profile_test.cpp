@@ -8,12 +8,13 @@
 
 namespace {
 
-using zelkrin::ControlPoints;
-using zelkrin::Profile;
-using zelkrin::ShapeControls;
+using zelkrin::internal::ControlPoints;
+using zelkrin::internal::Profile;
+using zelkrin::internal::ShapeControls;
+using namespace zelkrin::internal;
 
 void expectControls(const ControlPoints& actual, const ControlPoints& expected) {
-    for (int j = 0; j < zelkrin::controlCount; ++j) {
+    for (int j = 0; j < zelkrin::internal::controlCount; ++j) {
         EXPECT_FLOAT_EQ(actual.radius[j], expected.radius[j]) << "radius " << j;
         EXPECT_FLOAT_EQ(actual.height[j], expected.height[j]) << "height " << j;
     }
@@ -21,7 +22,7 @@ void expectControls(const ControlPoints& actual, const ControlPoints& expected) 
 
 struct ShapeCase {
     const char* name;
-    double draws[zelkrin::shapeDrawCount];
+    double draws[zelkrin::internal::shapeDrawCount];
     ControlPoints cap;
     ControlPoints stem;
 };
@@ -50,7 +51,7 @@ const ShapeCase shapeCases[] = {
 TEST(ShapeFromDraws, ControlValuesForForcedDraws) {
     for (const ShapeCase& c : shapeCases) {
         SCOPED_TRACE(c.name);
-        const ShapeControls shape = zelkrin::shapeFromDraws(c.draws);
+        const ShapeControls shape = zelkrin::internal::shapeFromDraws(c.draws);
         expectControls(shape.cap, c.cap);
         expectControls(shape.stem, c.stem);
     }
@@ -59,10 +60,10 @@ TEST(ShapeFromDraws, ControlValuesForForcedDraws) {
 TEST(ShapeFromDraws, StemRadiusTwoScalesByTheSwellAsStored) {
     // w = 1.3 x 13/1023 is rounded to float before draw 8 scales it; the unrounded product
     // would give the next float up.
-    double draws[zelkrin::shapeDrawCount] = {};
+    double draws[zelkrin::internal::shapeDrawCount] = {};
     draws[5] = 13 / 1023.0;
     draws[7] = 450 / 1023.0;
-    EXPECT_EQ(zelkrin::shapeFromDraws(draws).stem.radius[2], 0x1.00ee1ep+1f);
+    EXPECT_EQ(zelkrin::internal::shapeFromDraws(draws).stem.radius[2], 0x1.00ee1ep+1f);
 }
 
 TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
@@ -70,11 +71,11 @@ TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
     const float radius[5] = {0, 1, 2, 3, 4};
     const float height[5] = {5, 5, 5, 5, 5};
     Profile p;
-    zelkrin::sampleProfile(radius, height, p.radius, p.height);
+    zelkrin::internal::sampleProfile(radius, height, p.radius, p.height);
     EXPECT_EQ(p.radius[0], 0.0f);
     EXPECT_EQ(p.height[0], 5.0f);
     const float step = 1.0f / 31.0f;
-    for (int i = 0; i < zelkrin::sampleCount; ++i) {
+    for (int i = 0; i < zelkrin::internal::sampleCount; ++i) {
         EXPECT_NEAR(p.radius[i], 4.0 * (i * step), 1e-6) << i;
         EXPECT_NEAR(p.height[i], 5.0, 1e-6) << i;
     }
@@ -82,7 +83,7 @@ TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
 
     // A single non-zero control value isolates its weight: b2 = 6 t^2 s^2 peaks at t = 1/2.
     const float bump[5] = {0, 0, 1, 0, 0};
-    zelkrin::sampleProfile(bump, bump, p.radius, p.height);
+    zelkrin::internal::sampleProfile(bump, bump, p.radius, p.height);
     const double t = 10 * step;
     EXPECT_FLOAT_EQ(p.radius[10], static_cast<float>(6 * t * t * (1 - t) * (1 - t)));
     EXPECT_EQ(p.radius[0], 0.0f);
@@ -92,48 +93,48 @@ TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
 TEST(SegmentNormals, PointOutwardAtRightAnglesToEachSegment) {
     Profile p{};
     // A rim sloping outward and down: its outward normal points out and up.
-    for (int i = 0; i < zelkrin::sampleCount; ++i) {
+    for (int i = 0; i < zelkrin::internal::sampleCount; ++i) {
         p.radius[i] = 1.0f + 0.5f * i;
         p.height[i] = 5.0f - 0.25f * i;
     }
-    const zelkrin::SegmentNormals n = zelkrin::segmentNormals(p);
-    for (int i = 0; i < zelkrin::segmentCount; ++i) {
+    const zelkrin::internal::SegmentNormals n = zelkrin::internal::segmentNormals(p);
+    for (int i = 0; i < zelkrin::internal::segmentCount; ++i) {
         EXPECT_FLOAT_EQ(n.radial[i], 0.25f);
         EXPECT_FLOAT_EQ(n.vertical[i], 0.5f);
         const double along = (p.radius[i + 1] - p.radius[i]) * n.radial[i] +
                              (p.height[i + 1] - p.height[i]) * n.vertical[i];
         EXPECT_NEAR(along, 0.0, 1e-6);
-        EXPECT_TRUE(zelkrin::facesUpward(n, i));
+        EXPECT_TRUE(zelkrin::internal::facesUpward(n, i));
     }
     p.radius[1] = p.radius[0];  // a vertical segment still counts as facing upward
-    EXPECT_TRUE(zelkrin::facesUpward(zelkrin::segmentNormals(p), 0));
+    EXPECT_TRUE(zelkrin::internal::facesUpward(zelkrin::internal::segmentNormals(p), 0));
     p.radius[1] = p.radius[0] - 0.001f;
-    EXPECT_FALSE(zelkrin::facesUpward(zelkrin::segmentNormals(p), 0));
+    EXPECT_FALSE(zelkrin::internal::facesUpward(zelkrin::internal::segmentNormals(p), 0));
 }
 
 Profile capFromDraws(double u) {
-    double draws[zelkrin::shapeDrawCount];
+    double draws[zelkrin::internal::shapeDrawCount];
     for (double& d : draws) d = u;
-    const ShapeControls shape = zelkrin::shapeFromDraws(draws);
+    const ShapeControls shape = zelkrin::internal::shapeFromDraws(draws);
     Profile cap;
-    zelkrin::sampleProfile(shape.cap.radius, shape.cap.height, cap.radius, cap.height);
+    zelkrin::internal::sampleProfile(shape.cap.radius, shape.cap.height, cap.radius, cap.height);
     return cap;
 }
 
 TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
     for (double u : {0.0, 0.37, 1.0}) {
         const Profile cap = capFromDraws(u);
-        const zelkrin::SegmentNormals normals = zelkrin::segmentNormals(cap);
-        for (int sector = 0; sector < zelkrin::sectorCount; ++sector) {
+        const zelkrin::internal::SegmentNormals normals = zelkrin::internal::segmentNormals(cap);
+        for (int sector = 0; sector < zelkrin::internal::sectorCount; ++sector) {
             const auto apex =
-                zelkrin::sweptFacet<float>(cap, normals, zelkrin::sectorAngles()[sector], 0);
+                zelkrin::internal::sweptFacet(cap, normals, zelkrin::internal::sectorAngles()[sector], 0);
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(apex.corners[k], k == 1 ? 5.0f : 0.0f);
+                EXPECT_EQ(apex.corners[k], k == 1 ? 5.0 : 0.0);
                 EXPECT_EQ(apex.corners[3 + k], apex.corners[k]);
             }
-            for (int segment = 0; segment < zelkrin::segmentCount; ++segment) {
-                const auto f = zelkrin::sweptFacet<double>(
-                    cap, normals, zelkrin::sectorAngles()[sector], segment);
+            for (int segment = 0; segment < zelkrin::internal::segmentCount; ++segment) {
+                const auto f = zelkrin::internal::sweptFacet(
+                    cap, normals, zelkrin::internal::sectorAngles()[sector], segment);
                 // Vector area of C0 C1 C2 C3 against the normal: positive when counter-clockwise.
                 double area = 0;
                 for (int i = 0; i < 4; ++i) {
@@ -149,31 +150,56 @@ TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
     }
 }
 
-TEST(SweptFacet, CornersAndNormalFollowTheSectorAngles) {
+// Every corner lies on its sample's circle at its sector boundary's angle, s pi / 32, and
+// the normal turns to the sector's middle: a swapped sine and cosine, a wrong step or the
+// wrong sample shows here.
+TEST(SweptFacet, CornersLieOnTheirSamplesCircleAtTheSectorsAngles) {
     const Profile cap = capFromDraws(0.5);
-    const zelkrin::SegmentNormals normals = zelkrin::segmentNormals(cap);
-    const int sector = 5;
-    const int segment = 12;
-    const auto f =
-        zelkrin::sweptFacet<double>(cap, normals, zelkrin::sectorAngles()[sector], segment);
-    const double a0 = sector * M_PI / 32;
-    const double a1 = (sector + 1) * M_PI / 32;
-    const double am = a0 + M_PI / 64;
-    const double r0 = cap.radius[segment];
-    const double r1 = cap.radius[segment + 1];
-    const double expected[12] = {r0 * cos(a0), cap.height[segment],     r0 * sin(a0),
-                                 r0 * cos(a1), cap.height[segment],     r0 * sin(a1),
-                                 r1 * cos(a1), cap.height[segment + 1], r1 * sin(a1),
-                                 r1 * cos(a0), cap.height[segment + 1], r1 * sin(a0)};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(f.corners[i], expected[i]) << i;
-    EXPECT_EQ(f.normal[0], normals.radial[segment] * cos(am));
-    EXPECT_EQ(f.normal[1], normals.vertical[segment]);
-    EXPECT_EQ(f.normal[2], normals.radial[segment] * sin(am));
+    const zelkrin::internal::SegmentNormals normals = zelkrin::internal::segmentNormals(cap);
+    for (int sector = 0; sector < zelkrin::internal::sectorCount; sector += 7) {
+        for (int segment = 1; segment < zelkrin::internal::segmentCount; segment += 5) {
+            const auto f = zelkrin::internal::sweptFacet(
+                cap, normals, zelkrin::internal::sectorAngles()[sector], segment);
+            const int sample[4] = {segment, segment, segment + 1, segment + 1};
+            const int boundary[4] = {sector, sector + 1, sector + 1, sector};
+            for (int c = 0; c < 4; ++c) {
+                const double* p = &f.corners[3 * c];
+                EXPECT_NEAR(std::hypot(p[0], p[2]), cap.radius[sample[c]], 1e-12);
+                EXPECT_EQ(p[1], cap.height[sample[c]]);
+                const double angle = std::atan2(p[2], p[0]);
+                const double wanted = boundary[c] * M_PI / 32;
+                EXPECT_NEAR(std::remainder(angle - wanted, 2 * M_PI), 0.0, 1e-12)
+                    << "sector " << sector << " corner " << c;
+            }
+            const double middle = (sector + 0.5) * M_PI / 32;
+            const double along = f.normal[0] * std::cos(middle) + f.normal[2] * std::sin(middle);
+            const double across = f.normal[0] * std::sin(middle) - f.normal[2] * std::cos(middle);
+            EXPECT_NEAR(along, normals.radial[segment], 1e-6);
+            EXPECT_NEAR(across, 0.0, 1e-6);
+            EXPECT_EQ(f.normal[1], normals.vertical[segment]);
+        }
+    }
+}
 
-    // Stored in single precision, each value is rounded once from the double computation.
-    const auto g =
-        zelkrin::sweptFacet<float>(cap, normals, zelkrin::sectorAngles()[sector], segment);
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(g.corners[i], static_cast<float>(expected[i])) << i;
+// The cap's corners are stored in single precision: each is its double corner rounded
+// once, and the last boundary at 2 pi is the last sector's second angle.
+TEST(CapGrid, EachCornerIsTheSweptCornerRoundedOnce) {
+    Random random{1797933600u};
+    const GrownToadstool toadstool = growToadstool(random);
+    const CapGrid grid = capGrid(toadstool);
+    const Outline& outline = toadstool.outline;
+    for (int sector = 0; sector < sectorCount; ++sector) {
+        for (int segment = 0; segment < segmentCount; ++segment) {
+            const SweptFacet f = sweptFacet(outline.cap, outline.capNormals,
+                                            sectorAngles()[sector], segment);
+            const float* c0 = grid.points[sector][segment];
+            const float* c2 = grid.points[sector + 1][segment + 1];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(c0[k], static_cast<float>(f.corners[k])) << sector << " " << segment;
+                ASSERT_EQ(c2[k], static_cast<float>(f.corners[6 + k])) << sector << " " << segment;
+            }
+        }
+    }
 }
 
 }  // namespace

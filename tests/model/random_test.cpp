@@ -5,13 +5,13 @@
 namespace {
 
 TEST(Random, FirstResultsFromSeedOneAreTheClassicSequence) {
-    zelkrin::Random random;  // state 1 before any seeding
+    zelkrin::internal::Random random;  // state 1 before any seeding
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (int value : expected) EXPECT_EQ(random.rand(), value);
 }
 
 TEST(Random, ReseedingRepeatsTheStreamAndStateWrapsModulo2To32) {
-    zelkrin::Random random{0xFFFFFFFFu};
+    zelkrin::internal::Random random{0xFFFFFFFFu};
     const int first = random.rand();
     const int second = random.rand();
     // 0xFFFFFFFF * 214013 + 2531011 wraps to 2316998 modulo 2^32, and 2316998 >> 16 is 35.
@@ -23,7 +23,7 @@ TEST(Random, ReseedingRepeatsTheStreamAndStateWrapsModulo2To32) {
 }
 
 TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
-    zelkrin::Random random{1};
+    zelkrin::internal::Random random{1};
     EXPECT_DOUBLE_EQ(random.unitRandom(), 41 / 1023.0);
     EXPECT_DOUBLE_EQ(random.unitRandom(), (18467 & 1023) / 1023.0);
 
@@ -43,8 +43,8 @@ TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
 
 // Two streams are two values: drawing from one leaves the other where it was.
 TEST(Random, TwoStreamsNeverMeet) {
-    zelkrin::Random a{7};
-    zelkrin::Random b{7};
+    zelkrin::internal::Random a{7};
+    zelkrin::internal::Random b{7};
     for (int i = 0; i < 10; ++i) a.rand();
     EXPECT_EQ(b.state, 7u);
     for (int i = 0; i < 10; ++i) b.rand();

@@ -1,0 +1,15 @@
+// The limits of a toadstool's generation and of a mesh's scale, the same for the library,
+// zelkrin-export and the Blender add-on.
+#pragma once
+
+namespace zelkrin {
+
+// Generation N is the toadstool after N - 1 others of the same seed.
+constexpr int firstGeneration = 1;
+constexpr int lastGeneration = 1000000;
+
+// The scales at which float keeps every position of the toadstool finite and apart.
+constexpr double smallestScale = 1e-6;
+constexpr double largestScale = 1e6;
+
+}  // namespace zelkrin

@@ -1,0 +1,30 @@
+// A triangle mesh in named parts: what zelkrin::buildMesh gives and the file writers take.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelkrin {
+
+// One part of the mesh: its triangles and the colour the viewer lights it in.
+struct Part {
+    std::string name;                    // "cap", "spots" or "stem"
+    std::array<float, 3> color;          // sRGB as on screen: the cap's colour, or white
+    std::vector<float> positions;        // x y z per vertex
+    std::vector<float> normals;          // x y z per vertex, unit length, flat per facet
+    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+};
+
+// The toadstool as triangles, exactly as zelkrin-export writes it for the same seed,
+// generation and scale: y up, about 10 units tall at scale 1, its front (what the viewer's
+// first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
+// the same bits on both sides, so the three parts make one closed surface.
+struct Mesh {
+    std::uint32_t seed;
+    int generation;
+    std::vector<Part> parts;  // cap, spots, stem, in that order
+};
+
+}  // namespace zelkrin

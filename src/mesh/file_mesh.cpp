@@ -1,0 +1,142 @@
+#include "mesh/file_mesh.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <unordered_map>
+
+namespace zelkrin::internal {
+
+namespace {
+
+using Position = std::array<float, 3>;
+
+// Positions on a grid of cells one tolerance wide: a position's welding partner lies in
+// its own cell or a neighbouring one.
+class PositionWelder {
+public:
+    explicit PositionWelder(double tolerance) : tolerance_(tolerance) {}
+
+    Position weld(const Position& p) {
+        const Cell home = cellOf(p);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
+                    if (found == cells_.end()) continue;
+                    for (const Position& q : found->second) {
+                        if (near(p, q)) return q;
+                    }
+                }
+            }
+        }
+        const Position canonical = {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
+        cells_[key(home)].push_back(canonical);
+        return canonical;
+    }
+
+private:
+    using Cell = std::array<long long, 3>;
+
+    Cell cellOf(const Position& p) const {
+        if (tolerance_ == 0) return {0, 0, 0};
+        return {(long long)std::floor(p[0] / tolerance_), (long long)std::floor(p[1] / tolerance_),
+                (long long)std::floor(p[2] / tolerance_)};
+    }
+
+    static long long key(const Cell& c) {
+        return (c[0] * 73856093LL) ^ (c[1] * 19349663LL) ^ (c[2] * 83492791LL);
+    }
+
+    bool near(const Position& p, const Position& q) const {
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(double(p[k]) - q[k]) > tolerance_) return false;
+        }
+        return true;
+    }
+
+    double tolerance_;
+    std::unordered_map<long long, std::vector<Position>> cells_;
+};
+
+double largestCoordinate(const Mesh& mesh) {
+    double largest = 0;
+    for (const Part& part : mesh.parts) {
+        for (float c : part.positions) largest = std::max(largest, std::abs(double(c)));
+    }
+    return largest;
+}
+
+MeshVertex vertexOf(const Part& part, std::uint32_t i) {
+    const float* p = &part.positions[3 * i];
+    const float* n = &part.normals[3 * i];
+    return {p[0], p[1], p[2], n[0], n[1], n[2]};
+}
+
+Part weldedPart(const Part& part, PositionWelder& welder) {
+    Part welded{part.name, part.color, {}, {}, {}};
+    VertexIndex index(welded);
+    for (size_t t = 0; t < triangleCount(part); ++t) {
+        MeshVertex corners[3];
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = vertexOf(part, part.indices[3 * t + k]);
+            const Position moved = welder.weld({corners[k][0], corners[k][1], corners[k][2]});
+            std::copy(moved.begin(), moved.end(), corners[k].begin());
+        }
+        if (hasZeroArea(corners[0], corners[1], corners[2])) continue;
+        for (const MeshVertex& v : corners) welded.indices.push_back(index.indexOf(v));
+    }
+    return welded;
+}
+
+Part turnedPart(Part part) {
+    for (std::vector<float>* values : {&part.positions, &part.normals}) {
+        for (size_t i = 0; i < values->size(); i += 3) {
+            (*values)[i] = -(*values)[i] + 0.0f;
+            (*values)[i + 2] = -(*values)[i + 2] + 0.0f;
+        }
+    }
+    return part;
+}
+
+// Six decimals hold the smallest scale; the zeros after the last digit are dropped.
+std::string decimalText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    std::string digits = text;
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+    return digits;
+}
+
+}  // namespace
+
+std::string scaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", scale);
+    return text;
+}
+
+std::string scaleRangeText() {
+    return decimalText(smallestScale) + " to " + decimalText(largestScale);
+}
+
+Mesh weldedMesh(const Mesh& mesh) {
+    PositionWelder welder(weldTolerance * largestCoordinate(mesh));
+    Mesh welded{mesh.seed, mesh.generation, {}};
+    for (const Part& part : mesh.parts) welded.parts.push_back(weldedPart(part, welder));
+    return welded;
+}
+
+Mesh turnedToFront(const Mesh& mesh) {
+    Mesh turned{mesh.seed, mesh.generation, {}};
+    for (const Part& part : mesh.parts) turned.parts.push_back(turnedPart(part));
+    return turned;
+}
+
+Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
+                   double scale) {
+    return turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale)));
+}
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,43 @@
+// The toadstool as the model files hold it: one welded surface, facing a client's front view.
+#pragma once
+
+#include <zelkrin/limits.h>
+
+#include <cstdint>
+#include <string>
+
+#include "mesh/toadstool_mesh.h"
+
+namespace zelkrin::internal {
+
+inline bool isUsableScale(double scale) {
+    return scale >= smallestScale && scale <= largestScale;
+}
+
+// "0.000001 to 1000000", as messages and help texts give the range.
+std::string scaleRangeText();
+
+// A scale as messages give it, in six significant digits ("0.37", "1e-07").
+std::string scaleText(double scale);
+
+// How near two positions must be to be welded, relative to the largest coordinate: a few
+// float steps, far below any of the toadstool's own distances.
+constexpr double weldTolerance = 1e-6;
+
+// The mesh with every position that lies within the tolerance of an earlier one (in the
+// order cap, spots, stem) moved onto it, so that parts and facets that meet share the
+// same bits: the crossing points that two neighbouring facets compute from opposite ends
+// of their edge, and the ring at 2 pi against the one at 0. Triangles that this leaves
+// without area are dropped; -0 becomes +0.
+Mesh weldedMesh(const Mesh& mesh);
+
+// The mesh turned half a turn about the vertical axis (x and z negated, which is exact),
+// so that a glTF client's front view, from +z, shows what the viewer's first frame shows.
+Mesh turnedToFront(const Mesh& mesh);
+
+// What the model files (and so every 3D program) get: the display lists' geometry at
+// `scale`, welded, then turned to the front.
+Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
+                   double scale);
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,164 @@
+#include "mesh/gltf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace zelkrin::internal {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int arrayBuffer = 34962;
+constexpr int elementArrayBuffer = 34963;
+constexpr int floatComponent = 5126;
+constexpr int unsignedIntComponent = 5125;
+constexpr int trianglesMode = 4;
+
+// The JSON and the one buffer that its views point into, as they grow together.
+struct GltfModel {
+    Json json = Json::object();
+    std::string buffer;
+
+    int append(const char* array, Json value) {
+        Json& list = json[array];
+        list.push_back(std::move(value));
+        return int(list.size() - 1);
+    }
+};
+
+// Appends the values as one buffer view and returns the view's index. An offset of 0 is
+// glTF's default and left out.
+template <typename T>
+int addView(GltfModel& model, const std::vector<T>& values, int target) {
+    Json view = {{"buffer", 0}, {"byteLength", values.size() * sizeof(T)}, {"target", target}};
+    if (!model.buffer.empty()) view["byteOffset"] = model.buffer.size();
+    model.buffer.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    return model.append("bufferViews", std::move(view));
+}
+
+int addAccessor(GltfModel& model, int view, int componentType, const char* type, size_t count) {
+    return model.append("accessors", {{"bufferView", view},
+                                      {"componentType", componentType},
+                                      {"count", count},
+                                      {"type", type}});
+}
+
+// Positions need their bounds in glTF.
+int addPositions(GltfModel& model, const Part& part) {
+    const int index = addAccessor(model, addView(model, part.positions, arrayBuffer),
+                                  floatComponent, "VEC3", vertexCount(part));
+    std::vector<double> min(3, HUGE_VAL), max(3, -HUGE_VAL);
+    for (size_t i = 0; i < part.positions.size(); ++i) {
+        min[i % 3] = std::min(min[i % 3], double(part.positions[i]));
+        max[i % 3] = std::max(max[i % 3], double(part.positions[i]));
+    }
+    Json& accessor = model.json["accessors"][index];
+    accessor["min"] = min;
+    accessor["max"] = max;
+    return index;
+}
+
+// Matte: no metal, full roughness (glTF's default, so left out), and the base colour in
+// linear light, left out where it is glTF's default of white.
+int addMaterial(GltfModel& model, const Part& part) {
+    Json pbr = {{"metallicFactor", 0.0}};
+    if (part.color != std::array<float, 3>{1, 1, 1}) {
+        pbr["baseColorFactor"] = {linearFromSrgb(part.color[0]), linearFromSrgb(part.color[1]),
+                                  linearFromSrgb(part.color[2]), 1.0};
+    }
+    return model.append("materials", {{"name", part.name}, {"pbrMetallicRoughness", pbr}});
+}
+
+// A mesh with one triangle primitive, and the node that holds it.
+int addPart(GltfModel& model, const Part& part) {
+    Json primitive;
+    primitive["attributes"]["POSITION"] = addPositions(model, part);
+    primitive["attributes"]["NORMAL"] =
+        addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
+                    vertexCount(part));
+    primitive["indices"] =
+        addAccessor(model, addView(model, part.indices, elementArrayBuffer), unsignedIntComponent,
+                    "SCALAR", part.indices.size());
+    primitive["material"] = addMaterial(model, part);
+    primitive["mode"] = trianglesMode;
+    const int mesh = model.append("meshes", {{"name", part.name}, {"primitives", Json::array({primitive})}});
+    return model.append("nodes", {{"mesh", mesh}, {"name", part.name}});
+}
+
+std::string base64(const std::string& bytes) {
+    static const char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            text += k <= n ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+// A .glb is a 12-byte header, then chunks of (length, type, data padded to 4 bytes).
+constexpr std::uint32_t glbMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t jsonChunk = 0x4E4F534A;
+constexpr std::uint32_t binChunk = 0x004E4942;
+
+void appendWord(std::string& out, std::uint32_t value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendChunk(std::string& out, std::string data, std::uint32_t type, char padding) {
+    data.resize((data.size() + 3) / 4 * 4, padding);
+    appendWord(out, std::uint32_t(data.size()));
+    appendWord(out, type);
+    out += data;
+}
+
+std::string glbFile(const std::string& json, const std::string& bin) {
+    std::string body;
+    appendChunk(body, json, jsonChunk, ' ');
+    if (!bin.empty()) appendChunk(body, bin, binChunk, '\0');
+    std::string out;
+    appendWord(out, glbMagic);
+    appendWord(out, 2);
+    appendWord(out, std::uint32_t(12 + body.size()));
+    return out + body;
+}
+
+}  // namespace
+
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software) {
+    GltfModel model;
+    // Seed and generation where readers look: the asset's extras, and the root node's,
+    // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
+    const Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
+    model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
+    model.append("nodes", {{"extras", extras}, {"name", "toadstool"}});
+    for (const Part& part : mesh.parts) {
+        // A part without triangles would be an empty accessor, which glTF does not allow.
+        if (triangleCount(part) == 0) continue;
+        const int node = addPart(model, part);
+        model.json["nodes"][0]["children"].push_back(node);
+    }
+    model.json["scene"] = 0;
+    model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
+
+    Json buffer = {{"byteLength", model.buffer.size()}};
+    if (binary) {
+        model.json["buffers"] = Json::array({buffer});
+        return glbFile(model.json.dump(), model.buffer);
+    }
+    buffer["uri"] = "data:application/octet-stream;base64," + base64(model.buffer);
+    model.json["buffers"] = Json::array({buffer});
+    return model.json.dump(2);
+}
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,102 @@
+#include "mesh/mesh.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zelkrin::internal {
+
+float linearFromSrgb(float value) {
+    const double c = value;
+    return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+}
+
+std::vector<std::array<int, 3>> primitiveTriangles(Primitive primitive, int count) {
+    std::vector<std::array<int, 3>> triangles;
+    switch (primitive) {
+        case Primitive::triangles:
+            for (int i = 0; i + 2 < count; i += 3) triangles.push_back({i, i + 1, i + 2});
+            break;
+        case Primitive::triangleFan:
+            for (int i = 1; i + 1 < count; ++i) triangles.push_back({0, i, i + 1});
+            break;
+        case Primitive::quads:
+            for (int i = 0; i + 3 < count; i += 4) {
+                triangles.push_back({i, i + 1, i + 2});
+                triangles.push_back({i, i + 2, i + 3});
+            }
+            break;
+        case Primitive::quadStrip:
+            // Quad n is made of vertices 2n, 2n+1, 2n+3, 2n+2.
+            for (int i = 0; i + 3 < count; i += 2) {
+                triangles.push_back({i, i + 1, i + 3});
+                triangles.push_back({i, i + 3, i + 2});
+            }
+            break;
+    }
+    return triangles;
+}
+
+std::array<float, 3> unitNormal(double x, double y, double z) {
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0) return {0, 1, 0};
+    return {float(x / length), float(y / length), float(z / length)};
+}
+
+size_t VertexIndex::Hash::operator()(const MeshVertex& v) const {
+    size_t hash = 1469598103934665603ull;
+    for (float f : v) {
+        // -0 and +0 are the same key, so they must hash alike.
+        const float canonical = f + 0.0f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+
+size_t triangleCount(const Mesh& mesh) {
+    size_t count = 0;
+    for (const Part& part : mesh.parts) count += triangleCount(part);
+    return count;
+}
+
+void MeshSink::begin(Primitive primitive) {
+    primitive_ = primitive;
+    vertices_.clear();
+}
+
+// Rounded to float first, as OpenGL stores a vertex, so that the float cap and the double
+// stem meet at the same scaled bits.
+void MeshSink::vertex(double x, double y, double z) {
+    const auto scaled = [this](double c) { return float(double(float(c)) * scale_); };
+    vertices_.push_back({scaled(x), scaled(y), scaled(z), normal_[0], normal_[1], normal_[2]});
+}
+
+bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    return u[1] * v[2] - u[2] * v[1] == 0.0 && u[2] * v[0] - u[0] * v[2] == 0.0 &&
+           u[0] * v[1] - u[1] * v[0] == 0.0;
+}
+
+void MeshSink::end() {
+    for (const auto& t : primitiveTriangles(primitive_, int(vertices_.size()))) {
+        const MeshVertex& a = vertices_[t[0]];
+        const MeshVertex& b = vertices_[t[1]];
+        const MeshVertex& c = vertices_[t[2]];
+        if (hasZeroArea(a, b, c)) continue;
+        for (const MeshVertex* v : {&a, &b, &c}) part_.indices.push_back(index_.indexOf(*v));
+    }
+    vertices_.clear();
+}
+
+std::uint32_t VertexIndex::indexOf(const MeshVertex& v) {
+    const auto [found, added] = indexByVertex_.try_emplace(v, std::uint32_t(vertexCount(part_)));
+    if (added) {
+        part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);
+        part_.normals.insert(part_.normals.end(), v.begin() + 3, v.end());
+    }
+    return found->second;
+}
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,83 @@
+// The toadstool as triangles: a sink that takes the sweeps' and the clipper's primitives
+// and assembles them the way OpenGL does, for the export formats.
+#pragma once
+
+#include <zelkrin/mesh.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/primitive.h"
+
+namespace zelkrin::internal {
+
+// The mesh types are the library's public ones.
+using zelkrin::Mesh;
+using zelkrin::Part;
+
+// Vertices and triangles of a part, three floats or indices each.
+inline size_t vertexCount(const Part& part) {
+    return part.positions.size() / 3;
+}
+inline size_t triangleCount(const Part& part) {
+    return part.indices.size() / 3;
+}
+size_t triangleCount(const Mesh& mesh);
+
+// A colour channel as files store it, linear, from the sRGB value that the viewer shows.
+float linearFromSrgb(float value);
+
+// The triangles OpenGL assembles from `count` vertices of one primitive, as vertex
+// numbers in the primitive, each triangle in the primitive's own winding.
+std::vector<std::array<int, 3>> primitiveTriangles(Primitive primitive, int count);
+
+// Unit length in double precision, rounded once; (0, 1, 0) for a zero vector.
+std::array<float, 3> unitNormal(double x, double y, double z);
+
+using MeshVertex = std::array<float, 6>;  // position, then normal
+
+// True when the triangle's corners span no area, computed in double from the floats.
+bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
+
+// Adds vertices to a part, each distinct (position, normal) once, and gives their index.
+class VertexIndex {
+public:
+    explicit VertexIndex(Part& part) : part_(part) {}
+    std::uint32_t indexOf(const MeshVertex& v);
+
+private:
+    struct Hash {
+        size_t operator()(const MeshVertex& v) const;
+    };
+    Part& part_;
+    std::unordered_map<MeshVertex, std::uint32_t, Hash> indexByVertex_;
+};
+
+// Receives begin, normal, vertex and end like OpenGL and adds the primitive's triangles
+// to a part: every vertex takes the normal given last, positions are rounded to float as
+// OpenGL stores them, then scaled and rounded once more, and triangles of zero area are
+// dropped.
+class MeshSink {
+public:
+    MeshSink(Part& part, double scale) : part_(part), index_(part), scale_(scale) {}
+
+    void begin(Primitive primitive);
+    void normal(const float n[3]) { normal(n[0], n[1], n[2]); }
+    void normal(double x, double y, double z) { normal_ = unitNormal(x, y, z); }
+    void vertex(const float v[3]) { vertex(v[0], v[1], v[2]); }
+    void vertex(double x, double y, double z);
+    void end();
+
+private:
+    Part& part_;
+    VertexIndex index_;
+    double scale_;
+    Primitive primitive_ = Primitive::triangles;
+    std::array<float, 3> normal_ = {0, 1, 0};
+    std::vector<MeshVertex> vertices_;  // of the primitive under way
+};
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,90 @@
+#include "mesh/obj.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace zelkrin::internal {
+
+namespace {
+
+// Nine significant digits read back as the same float.
+std::string floats(const char* tag, const float* v) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g\n", tag, v[0], v[1], v[2]);
+    return line;
+}
+
+std::string header(const Mesh& mesh, const std::string& software) {
+    return "# " + software + ": seed " + std::to_string(mesh.seed) + ", generation " +
+           std::to_string(mesh.generation) + "\n";
+}
+
+// Numbers each distinct triple once, from 1, as OBJ's v and vn lines count, and writes
+// the line of each new one.
+class TripleNumbers {
+public:
+    explicit TripleNumbers(const char* tag) : tag_(tag) {}
+
+    size_t numberOf(const float* v, std::string& lines) {
+        std::array<std::uint32_t, 3> key;
+        std::memcpy(key.data(), v, sizeof key);
+        const auto [found, added] = numbers_.try_emplace(key, numbers_.size() + 1);
+        if (added) lines += floats(tag_, v);
+        return found->second;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+            return (size_t(k[0]) * 73856093u) ^ (size_t(k[1]) * 19349663u) ^ k[2];
+        }
+    };
+    const char* tag_;
+    std::unordered_map<std::array<std::uint32_t, 3>, size_t, Hash> numbers_;
+};
+
+// A part's new positions and normals, then its faces, which may name those of earlier
+// parts: where two parts meet they share the positions, so importers see one surface.
+void appendPart(std::string& obj, const Part& part, TripleNumbers& positions,
+                TripleNumbers& normals) {
+    std::string vertices, faces;
+    for (size_t t = 0; t < triangleCount(part); ++t) {
+        faces += "f";
+        for (int k = 0; k < 3; ++k) {
+            const size_t i = part.indices[3 * t + k];
+            const size_t v = positions.numberOf(&part.positions[3 * i], vertices);
+            const size_t vn = normals.numberOf(&part.normals[3 * i], vertices);
+            faces += " " + std::to_string(v) + "//" + std::to_string(vn);
+        }
+        faces += "\n";
+    }
+    obj += "o " + part.name + "\n" + vertices + "usemtl " + part.name + "\n" + faces;
+}
+
+}  // namespace
+
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software) {
+    std::string obj = header(mesh, software) +
+                      "# Y up, about 10 units tall at --scale 1; front view from +Z.\n" +
+                      "mtllib " + mtlName + "\n";
+    TripleNumbers positions("v"), normals("vn");
+    for (const Part& part : mesh.parts) appendPart(obj, part, positions, normals);
+    return obj;
+}
+
+std::string mtlFile(const Mesh& mesh, const std::string& software) {
+    std::string mtl = header(mesh, software) +
+                      "# Kd is linear, as glTF's base colour and Blender's and assimp's readers "
+                      "take it.\n";
+    for (const Part& part : mesh.parts) {
+        const float linear[3] = {linearFromSrgb(part.color[0]), linearFromSrgb(part.color[1]),
+                                 linearFromSrgb(part.color[2])};
+        mtl += "\nnewmtl " + part.name + "\n" + "Ka 0 0 0\n" + floats("Kd", linear) +
+               "Ks 0 0 0\nd 1\nillum 1\n";
+    }
+    return mtl;
+}
+
+}  // namespace zelkrin::internal

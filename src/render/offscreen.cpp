@@ -1,0 +1,135 @@
+#include "render/offscreen.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <string>
+
+#include "render/failure.h"
+#include "scene/display_lists.h"
+#include "scene/frame_drawing.h"
+
+namespace zelkrin::internal {
+
+struct OffscreenRenderer::Context {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    GLuint framebuffer = 0;
+    GLuint renderbuffers[2] = {0, 0};  // colour, depth
+    DisplayLists lists = {0, 0};
+};
+
+namespace {
+
+[[noreturn]] void missing(const std::string& what) {
+    throw Failure("cannot render a PNG without a display: " + what);
+}
+
+EGLDisplay surfacelessDisplay() {
+    const auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) missing("EGL has no eglGetPlatformDisplayEXT");
+    const EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        missing("no EGL display on Mesa's surfaceless platform (is libegl-mesa0 installed?)");
+    }
+    return display;
+}
+
+EGLContext compatibilityContext(EGLDisplay display) {
+    if (!eglBindAPI(EGL_OPENGL_API)) missing("EGL offers no desktop OpenGL");
+    // The surfaceless platform offers pbuffer configurations only; the picture goes to an FBO.
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config;
+    EGLint configCount = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount == 0) {
+        missing("no EGL configuration for desktop OpenGL");
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT) missing("no OpenGL compatibility context from EGL");
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        eglDestroyContext(display, context);
+        missing("EGL cannot make a context current without a surface");
+    }
+    return context;
+}
+
+}  // namespace
+
+EglDisplay::EglDisplay() : display_(surfacelessDisplay()) {}
+
+EglDisplay::~EglDisplay() {
+    eglTerminate(display_);
+}
+
+OffscreenRenderer::OffscreenRenderer(const EglDisplay& display, int width, int height)
+    : context_(std::make_unique<Context>()), width_(width), height_(height) {
+    Context& c = *context_;
+    c.display = display.handle();
+    c.context = compatibilityContext(c.display);
+    glGenRenderbuffers(2, c.renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, c.renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, c.renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &c.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              c.renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              c.renderbuffers[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        release();
+        missing("the OpenGL driver cannot render " + std::to_string(width) + "x" +
+                std::to_string(height) + " offscreen");
+    }
+    c.lists = {glGenLists(1), glGenLists(1)};
+}
+
+OffscreenRenderer::~OffscreenRenderer() {
+    release();
+}
+
+// The display stays: its owner ends it.
+void OffscreenRenderer::release() {
+    Context& c = *context_;
+    if (c.context == EGL_NO_CONTEXT) return;
+    glDeleteLists(c.lists.object1, 1);
+    glDeleteLists(c.lists.object2, 1);
+    glDeleteFramebuffers(1, &c.framebuffer);
+    glDeleteRenderbuffers(2, c.renderbuffers);
+    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(c.display, c.context);
+    eglReleaseThread();
+    c.context = EGL_NO_CONTEXT;
+}
+
+Image OffscreenRenderer::render(const GrownToadstool& toadstool) {
+    const Context& c = *context_;
+    compileToadstool(toadstool, c.lists);
+    clearFrame();
+    drawFrame(width_, height_, startView, c.lists);
+    glFinish();
+
+    // Read as RGB straight into the picture; OpenGL's rows run from the bottom, the
+    // picture's from the top, so they are swapped in place.
+    Image image{width_, height_, std::vector<std::uint8_t>(size_t(width_) * height_ * 3)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
+    const size_t rowBytes = size_t(width_) * 3;
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::swap_ranges(image.rgb.begin() + y * rowBytes, image.rgb.begin() + (y + 1) * rowBytes,
+                         image.rgb.begin() + (height_ - 1 - y) * rowBytes);
+    }
+    return image;
+}
+
+}  // namespace zelkrin::internal

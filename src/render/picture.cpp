@@ -1,0 +1,102 @@
+#include "render/picture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "render/cell_label.h"
+#include "render/contact_sheet.h"
+#include "render/offscreen.h"
+#include "render/png.h"
+
+namespace zelkrin::internal {
+
+namespace {
+
+// Software, and what the picture shows, so that it still says so away from the terminal.
+std::vector<PngText> pictureTexts(const PictureRequest& r) {
+    std::vector<PngText> texts = {{"Software", r.software}};
+    if (r.count == 1) {
+        texts.push_back({"Title", "Toadstool, " + toadstoolText(r.seed, r.generation)});
+        return texts;
+    }
+    texts.push_back({"Title", "Toadstools of " + std::to_string(r.count) + " seeds from " +
+                                  std::to_string(r.seed)});
+    texts.push_back({"Description", sheetDescription(r)});
+    return texts;
+}
+
+// "[123/1024] seed 4711" on a terminal, written over itself; nothing elsewhere.
+class Progress {
+public:
+    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {}
+    ~Progress() {
+        if (shown_) std::fprintf(stderr, "\r\033[K");
+    }
+
+    void cellDone(int cell, std::uint32_t seed) {
+        if (shown_) std::fprintf(stderr, "\r[%d/%d] seed %u", cell + 1, count_, seed);
+    }
+
+private:
+    int count_;
+    bool shown_;
+};
+
+}  // namespace
+
+std::string toadstoolText(std::uint32_t seed, int generation) {
+    return "seed " + std::to_string(seed) + ", generation " + std::to_string(generation);
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::uint32_t cellSeed(const PictureRequest& request, int cell) {
+    return request.seed + std::uint32_t(cell);
+}
+
+std::string sheetDescription(const PictureRequest& r) {
+    const SheetLayout layout = sheetLayout(r.count, r.width, r.height);
+    return std::to_string(r.count) + " seeds from " + std::to_string(r.seed) + " to " +
+           std::to_string(cellSeed(r, r.count - 1)) + ", generation " +
+           std::to_string(r.generation) + ", " + std::to_string(layout.columns) + " x " +
+           std::to_string(layout.rows) + " cells of " + sizeText(r.width, r.height) +
+           ", row by row";
+}
+
+// A sheet's cells render on --jobs threads, each with its own context on the one display;
+// the calling thread labels them and encodes the sheet a band of cells at a time.
+std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
+    const EglDisplay display;
+    if (o.count == 1) {
+        OffscreenRenderer renderer(display, o.width, o.height);
+        return pngFile(renderer.render(first), pictureTexts(o));
+    }
+    const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
+    PngEncoder encoder(int(layout.width()), int(layout.height()), pictureTexts(o));
+    Progress progress(o.count);
+    SheetWork work;
+    work.count = o.count;
+    work.jobs = o.jobs;
+    work.newRenderer = [&]() -> CellRenderer {
+        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height);
+        // The first cell's toadstool is the one the call has grown already.
+        return [&o, &first, renderer](int cell) {
+            return renderer->render(cell == 0 ? first
+                                              : toadstoolOf(cellSeed(o, cell), o.generation));
+        };
+    };
+    work.finishCell = [&](int cell, Image& picture) {
+        labelCell(picture, std::to_string(cellSeed(o, cell)));
+        progress.cellDone(cell, cellSeed(o, cell));
+    };
+    work.takeRow = [&](const std::uint8_t* rgb) { encoder.writeRow(rgb); };
+    composeSheet(layout, work);
+    return encoder.finish();
+}
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,38 @@
+// The picture of a call: one toadstool in the viewer's first frame, or a labelled contact
+// sheet of consecutive seeds rendered on several threads, as PNG bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/toadstool.h"
+
+namespace zelkrin::internal {
+
+struct PictureRequest {
+    std::uint32_t seed;  // the first cell's, for a sheet
+    int generation;
+    int width;   // of the picture, or of each cell of a sheet
+    int height;
+    int count;   // 1 for one toadstool, more for a sheet of that many seeds
+    int jobs;    // threads that render a sheet's cells, at least 1
+    std::string software;  // the program, named in the file
+};
+
+// "seed S, generation N", as every line and picture names a toadstool.
+std::string toadstoolText(std::uint32_t seed, int generation);
+
+// "WxH".
+std::string sizeText(int width, int height);
+
+// The seed of a sheet's cell: the seeds run on from the first, wrapping at 2^32.
+std::uint32_t cellSeed(const PictureRequest& request, int cell);
+
+// "16 seeds from 100 to 115, generation 1, 4 x 4 cells of 128x96, row by row".
+std::string sheetDescription(const PictureRequest& request);
+
+// The PNG, `first` being the toadstool of the request's seed and generation. Throws
+// Failure, saying what is missing, without EGL.
+std::string pictureFile(const PictureRequest& request, const GrownToadstool& first);
+
+}  // namespace zelkrin::internal

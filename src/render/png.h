@@ -1,0 +1,47 @@
+// An opaque RGB picture and its PNG file, whole or a row at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelkrin::internal {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // rows from the top, three bytes a pixel
+};
+
+// Copies `cell` into `sheet` with its top-left corner at (left, top).
+void placeImage(Image& sheet, const Image& cell, int left, int top);
+
+// A tEXt chunk: a keyword such as "Title" or "Software", and its Latin-1 text.
+struct PngText {
+    std::string keyword;
+    std::string text;
+};
+
+// Encodes a picture row by row from the top, so that only the compressed file is held.
+class PngEncoder {
+public:
+    PngEncoder(int width, int height, const std::vector<PngText>& texts);
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The next row: width RGB pixels.
+    void writeRow(const std::uint8_t* rgb);
+
+    // The file, once every row is written.
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+std::string pngFile(const Image& image, const std::vector<PngText>& texts = {});
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,46 @@
+#include "scene/display_lists.h"
+
+#include "model/sweep.h"
+#include "scene/gl_sink.h"
+
+namespace zelkrin::internal {
+
+namespace {
+
+const float object1Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const float object2Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const float object2Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+void setLightColors(const float ambient[4], const float diffuse[4]) {
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+}
+
+void compileObject(int object, GLuint list, const GrownToadstool& toadstool, const CapGrid& grid) {
+    glNewList(list, GL_COMPILE);
+    // The list records the colour's values, so each list keeps its own generation's.
+    const Rgb& c = toadstool.capColor;
+    const float capColor[4] = {c.red, c.green, c.blue, 1.0f};
+    if (object == 1) {
+        setLightColors(object1Ambient, capColor);
+    } else {
+        setLightColors(object2Ambient, object2Diffuse);
+    }
+    GlSink gl;
+    for (const PieceOfObject& p : pieces) {
+        if (p.object == object) sweepPiece(gl, toadstool, grid, p.piece);
+    }
+    glEndList();
+}
+
+}  // namespace
+
+void compileToadstool(const GrownToadstool& toadstool, const DisplayLists& lists) {
+    const CapGrid grid = capGrid(toadstool);
+    compileObject(1, lists.object1, toadstool, grid);
+    compileObject(2, lists.object2, toadstool, grid);
+}
+
+}  // namespace zelkrin::internal

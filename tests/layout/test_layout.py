@@ -1,0 +1,99 @@
+"""The house as the top-level CMakeLists.txt states it: each folder of src/ includes only
+its own headers, the public ones and those of the folders its rule names, and the model,
+the mesh and the library hold no OpenGL or EGL symbol."""
+
+import os
+import re
+import subprocess
+import unittest
+
+SOURCE = os.environ.get("ZELKRIN_SOURCE_DIR", "")
+GL_FREE = [p for p in os.environ.get("ZELKRIN_GL_FREE", "").split(":") if p]
+
+PROJECT_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.M)
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
+# Where each library's headers may be included.
+SYSTEM_HEADERS = {
+    "GL/gl": {"scene", "render"},
+    "GL/glext": {"render"},
+    "GL/glu": {"scene"},
+    "GL/freeglut": {"app"},
+    "GL/glut": {"app"},
+    "EGL/": {"render"},
+}
+GL_SYMBOL = re.compile(r"^(gl|glu|glut|egl)[A-Z]")
+
+
+def dependency_rule():
+    """{folder: folders it may include}, from the comment block of the top-level CMakeLists."""
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+        text = f.read()
+    block = text[text.index("# The dependency rule"):]
+    rule = {}
+    for line in block.splitlines():
+        if not line.startswith("#"):
+            break
+        found = re.match(r"#\s+(\w+):\s*(.*)$", line)
+        if found:
+            rule[found.group(1)] = set(found.group(2).split())
+    return rule
+
+
+def sources(folder):
+    for root, _, files in os.walk(os.path.join(SOURCE, "src", folder)):
+        for name in files:
+            if name.endswith((".h", ".cpp")):
+                yield os.path.join(root, name)
+
+
+class DependencyRule(unittest.TestCase):
+    def setUp(self):
+        if not SOURCE:
+            self.fail("ZELKRIN_SOURCE_DIR must name the source tree")
+        self.rule = dependency_rule()
+
+    def test_every_folder_of_src_is_in_the_rule(self):
+        folders = {d for d in os.listdir(os.path.join(SOURCE, "src"))
+                   if any(sources(d))}
+        self.assertEqual(folders, set(self.rule))
+
+    def test_no_include_crosses_the_rule(self):
+        crossing = []
+        for folder, allowed in self.rule.items():
+            for path in sources(folder):
+                with open(path) as f:
+                    text = f.read()
+                for included in PROJECT_INCLUDE.findall(text):
+                    if included != folder and included not in allowed:
+                        crossing.append(f"{os.path.relpath(path, SOURCE)} includes {included}/")
+                for header in SYSTEM_INCLUDE.findall(text):
+                    for prefix, owners in SYSTEM_HEADERS.items():
+                        if header.startswith(prefix) and folder not in owners:
+                            crossing.append(f"{os.path.relpath(path, SOURCE)} includes <{header}>")
+        self.assertEqual(crossing, [])
+
+    def test_the_public_headers_need_only_the_standard_library(self):
+        folder = os.path.join(SOURCE, "include", "zelkrin")
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name)) as f:
+                text = f.read()
+            with self.subTest(name):
+                self.assertEqual(PROJECT_INCLUDE.findall(text), [])
+                for header in SYSTEM_INCLUDE.findall(text):
+                    self.assertTrue("/" not in header or header.startswith("zelkrin/"), header)
+
+
+class NoGlSymbols(unittest.TestCase):
+    def test_the_gl_free_libraries_name_no_gl_symbol(self):
+        self.assertTrue(GL_FREE, "ZELKRIN_GL_FREE must name the libraries to read")
+        for path in GL_FREE:
+            names = subprocess.run(["nm", "--format=posix", path], capture_output=True,
+                                   text=True, check=True).stdout.split("\n")
+            symbols = [line.split()[0] for line in names if line and not line.endswith(":")]
+            with self.subTest(os.path.basename(path)):
+                self.assertGreater(len(symbols), 0)
+                self.assertEqual([s for s in symbols if GL_SYMBOL.match(s)], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
