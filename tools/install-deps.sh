@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in tools/debian-packages.txt that are missing. Each
-# comment line there says what the packages below it are for; that is printed first. As an
-# ordinary user it asks for root through sudo. ZELKRIN_PACKAGE_LIST names another list.
+# Installs the Debian packages of the given lists (names in tools/ or paths; one package a line) that
+# are missing. Each comment line there says what the packages below it are for; that is
+# printed first. As an ordinary user it asks for root through sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=()
@@ -17,10 +17,10 @@ while read -r line; do
     missing+=("$line")
     reasons+=("$reason")
   fi
-done < "${ZELKRIN_PACKAGE_LIST:-$here/debian-packages.txt}"
+done < <(for list in "$@"; do case "$list" in /*) cat "$list" ;; *) cat "$here/$list" ;; esac; done)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing ${#missing[@]} missing Debian package(s) that Zelkrin's build and tests need:"
+echo "Installing ${#missing[@]} missing Debian package(s) that Zelkrin needs ($*):"
 for i in "${!missing[@]}"; do
   printf '  %-22s %s\n' "${missing[$i]}" "${reasons[$i]}"
 done

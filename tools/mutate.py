@@ -85,7 +85,7 @@ class Worker:
             target = os.path.join(self.tree, entry)
             (shutil.copytree if os.path.isdir(source) else shutil.copy2)(source, target)
         configure = run(["cmake", "-S", self.tree, "-B", self.build, "-DCMAKE_BUILD_TYPE=Release",
-                         "-DZELKRIN_E2E=OFF", "-DZELKRIN_BENCH=OFF"],
+                         "-DZELKRIN_TESTS=ON", "-DZELKRIN_E2E=OFF"],
                         ROOT, 600)
         if configure.returncode != 0 or not self.build_and_test()[0]:
             raise SystemExit("the unmutated copy does not build or pass:\n" + configure.stdout)

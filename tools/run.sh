@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the viewer. Without a display it runs the
+# Installs what building and running need, builds the programs and the library, and opens
+# the viewer. Without a display it runs the
 # viewer on a virtual one instead, saves a screenshot of the first frame and prints its path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-bash "$root/tools/install-deps.sh"
+bash "$root/tools/install-deps.sh" run-packages.txt
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zelkrin
+# Everything that cmake --install installs, so that it works after this.
+cmake --build "$build" -j "$(nproc)"
 viewer=$build/zelkrin
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -7,14 +7,14 @@
 //     for (const zelkrin::Part& p : m.parts) { ... }   // "cap", "spots", "stem"
 #pragma once
 
+#include <zelkrin/limits.h>
+#include <zelkrin/mesh.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zelkrin/limits.h>
-#include <zelkrin/mesh.h>
 
 #if defined(ZELKRIN_BUILDING_LIBRARY)
 #define ZELKRIN_API __attribute__((visibility("default")))

@@ -6,7 +6,7 @@
 bl_info = {
     "name": "Zelkrin Toadstool",
     "author": "The Zelkrin developers",
-    "version": (1, 0, 0),
+    "version": (@PROJECT_VERSION_MAJOR@, @PROJECT_VERSION_MINOR@, @PROJECT_VERSION_PATCH@),
     "blender": (3, 4, 0),
     "location": "View3D > Add > Mesh > Toadstool",
     "description": "Adds the toadstool of a seed, as the Zelkrin viewer grows it",
@@ -25,7 +25,12 @@ from bpy.props import FloatProperty, IntProperty, StringProperty
 EXPORTER = "zelkrin-export"
 PARTS = ("cap", "spots", "stem")
 SEED_MAX = 4294967295
-INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_1.0.0_amd64.deb), "
+# The library's limits, filled in from <zelkrin/limits.h> when the add-on is built.
+FIRST_GENERATION = @ZELKRIN_firstGeneration@
+LAST_GENERATION = @ZELKRIN_lastGeneration@
+SMALLEST_SCALE = @ZELKRIN_smallestScale@
+LARGEST_SCALE = @ZELKRIN_largestScale@
+INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_@PROJECT_VERSION@_amd64.deb), "
                 "or set the exporter's path in the add-on's preferences")
 
 
@@ -174,11 +179,11 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator):
     generation: IntProperty(
         name="Generation",
         description="The viewer's toadstool after this many presses of r, less one",
-        default=1, min=1, max=1000000)
+        default=1, min=FIRST_GENERATION, max=LAST_GENERATION)
     scale: FloatProperty(
         name="Scale",
         description="Multiplies the positions; the toadstool stands about 10 units tall",
-        default=1.0, min=1e-6, max=1e6, soft_min=0.01, soft_max=100.0)
+        default=1.0, min=SMALLEST_SCALE, max=LARGEST_SCALE, soft_min=0.01, soft_max=100.0)
 
     def execute(self, context):
         try:

@@ -98,10 +98,10 @@ void addOptions(CLI::App& app, Arguments& a) {
                    "the viewer's start second, 0 to 4294967295" + defaulted("the current second"))
         ->type_name("S")
         ->transform(checkedNumber(parseSeed));
-    app.add_option("--generation", o.generation,
-                   "the N-th toadstool of the seed, 1 to " + std::to_string(zelkrin::lastGeneration) +
-                       ": the viewer's after N - 1 presses of r" +
-                       defaulted(std::to_string(o.generation)))
+    app.add_option(
+           "--generation", o.generation,
+           "the N-th toadstool of the seed, 1 to " + std::to_string(zelkrin::lastGeneration) +
+               ": the viewer's after N - 1 presses of r" + defaulted(std::to_string(o.generation)))
         ->type_name("N")
         ->transform(checkedNumber(parseGeneration));
     app.add_option("--size", a.size,
@@ -114,9 +114,9 @@ void addOptions(CLI::App& app, Arguments& a) {
                        std::to_string(countLimit) + defaulted(std::to_string(o.count)))
         ->type_name("K")
         ->transform(checkedNumber(parseCount));
-    app.add_option("--scale", o.scale,
-                   "multiplies the model's positions, " + scaleRangeText() +
-                       defaulted(scaleText(o.scale)))
+    app.add_option(
+           "--scale", o.scale,
+           "multiplies the model's positions, " + scaleRangeText() + defaulted(scaleText(o.scale)))
         ->type_name("F")
         ->transform(checkedNumber(parseScale));
     app.add_option("--jobs", o.jobs,

@@ -29,7 +29,7 @@ struct Options {
     int count = 1;
     double scale = 1.0;
     int jobs = hardwareThreads();  // worker threads for a contact sheet
-    bool quiet = false;  // no line for each file written
+    bool quiet = false;            // no line for each file written
     std::vector<Output> outputs;
 };
 

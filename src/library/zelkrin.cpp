@@ -39,10 +39,9 @@ std::array<float, 3> Toadstool::capColor() const noexcept {
 
 Toadstool grow(std::uint32_t seed, int generation) {
     if (generation < firstGeneration || generation > lastGeneration) {
-        throw std::invalid_argument("zelkrin::grow: the generation must be from " +
-                                    std::to_string(firstGeneration) + " to " +
-                                    std::to_string(lastGeneration) + ", not " +
-                                    std::to_string(generation));
+        throw std::invalid_argument(
+            "zelkrin::grow: the generation must be from " + std::to_string(firstGeneration) +
+            " to " + std::to_string(lastGeneration) + ", not " + std::to_string(generation));
     }
     return detail::Access::make(seed, generation, internal::toadstoolOf(seed, generation));
 }
@@ -50,7 +49,8 @@ Toadstool grow(std::uint32_t seed, int generation) {
 Mesh buildMesh(const Toadstool& toadstool, double scale) {
     if (!internal::isUsableScale(scale)) {
         throw std::invalid_argument("zelkrin::buildMesh: the scale must be from " +
-                                    internal::scaleRangeText() + ", not " + internal::scaleText(scale));
+                                    internal::scaleRangeText() + ", not " +
+                                    internal::scaleText(scale));
     }
     return internal::modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
                                    toadstool.generation(), scale);

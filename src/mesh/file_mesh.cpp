@@ -1,8 +1,8 @@
 #include "mesh/file_mesh.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 namespace zelkrin::internal {

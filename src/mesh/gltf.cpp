@@ -40,10 +40,9 @@ int addView(GltfModel& model, const std::vector<T>& values, int target) {
 }
 
 int addAccessor(GltfModel& model, int view, int componentType, const char* type, size_t count) {
-    return model.append("accessors", {{"bufferView", view},
-                                      {"componentType", componentType},
-                                      {"count", count},
-                                      {"type", type}});
+    return model.append(
+        "accessors",
+        {{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}});
 }
 
 // Positions need their bounds in glTF.
@@ -79,18 +78,17 @@ int addPart(GltfModel& model, const Part& part) {
     primitive["attributes"]["NORMAL"] =
         addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
                     vertexCount(part));
-    primitive["indices"] =
-        addAccessor(model, addView(model, part.indices, elementArrayBuffer), unsignedIntComponent,
-                    "SCALAR", part.indices.size());
+    primitive["indices"] = addAccessor(model, addView(model, part.indices, elementArrayBuffer),
+                                       unsignedIntComponent, "SCALAR", part.indices.size());
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
-    const int mesh = model.append("meshes", {{"name", part.name}, {"primitives", Json::array({primitive})}});
+    const int mesh =
+        model.append("meshes", {{"name", part.name}, {"primitives", Json::array({primitive})}});
     return model.append("nodes", {{"mesh", mesh}, {"name", part.name}});
 }
 
 std::string base64(const std::string& bytes) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     for (size_t i = 0; i < bytes.size(); i += 3) {

@@ -20,8 +20,10 @@ const FacetPiece acrossEdges1And3[2] = {{Primitive::quads, 4, {C2, C3, P3, P1}},
 // All four edges crossed, indexed [C0 belongs][split]. Split joins C1 and C3 by a band
 // and cuts off C0 and C2; otherwise C0 and C2 are joined and C1, C3 cut off.
 const FacetPiece saddle[2][2] = {
-    {{Primitive::triangles, 6, {C1, P1, P0, C3, P3, P2}}, {Primitive::quadStrip, 6, {P1, P2, C1, C3, P0, P3}}},
-    {{Primitive::quadStrip, 6, {P0, P1, C0, C2, P3, P2}}, {Primitive::triangles, 6, {C0, P0, P3, C2, P2, P1}}},
+    {{Primitive::triangles, 6, {C1, P1, P0, C3, P3, P2}},
+     {Primitive::quadStrip, 6, {P1, P2, C1, C3, P0, P3}}},
+    {{Primitive::quadStrip, 6, {P0, P1, C0, C2, P3, P2}},
+     {Primitive::triangles, 6, {C0, P0, P3, C2, P2, P1}}},
 };
 
 // A value of exactly 1 lies on the boundary and counts as inside.
@@ -37,8 +39,9 @@ FacetPiece loneCornerPiece(int edgeMask, const float values[4], int pass) {
     if (belongsToPass(values[lone], pass)) {
         return {Primitive::triangleFan, 3, {lone, leaving, entering}};
     }
-    return {
-        Primitive::triangleFan, 5, {(lone + 1) % 4, (lone + 2) % 4, (lone + 3) % 4, entering, leaving}};
+    return {Primitive::triangleFan,
+            5,
+            {(lone + 1) % 4, (lone + 2) % 4, (lone + 3) % 4, entering, leaving}};
 }
 
 // Both passes compare the same average with V0 and V3, so they agree on the split.

@@ -48,7 +48,7 @@ void facetNormal(const SegmentNormals& normals, const SectorAngles& a, int segme
 }
 
 inline SweptFacet sweptFacet(const Profile& profile, const SegmentNormals& normals,
-                              const SectorAngles& a, int segment) {
+                             const SectorAngles& a, int segment) {
     SweptFacet facet;
     ringPoint(profile, segment, a.cos0, a.sin0, &facet.corners[0]);
     ringPoint(profile, segment, a.cos1, a.sin1, &facet.corners[3]);

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "render/png.h"
 #include "model/toadstool.h"
+#include "render/png.h"
 
 namespace zelkrin::internal {
 

@@ -12,10 +12,10 @@ namespace zelkrin::internal {
 struct PictureRequest {
     std::uint32_t seed;  // the first cell's, for a sheet
     int generation;
-    int width;   // of the picture, or of each cell of a sheet
+    int width;  // of the picture, or of each cell of a sheet
     int height;
-    int count;   // 1 for one toadstool, more for a sheet of that many seeds
-    int jobs;    // threads that render a sheet's cells, at least 1
+    int count;             // 1 for one toadstool, more for a sheet of that many seeds
+    int jobs;              // threads that render a sheet's cells, at least 1
     std::string software;  // the program, named in the file
 };
 

@@ -10,8 +10,8 @@
 
 #include "app/commands.h"
 #include "app/frame.h"
-#include "app/viewer_state.h"
 #include "app/startup.h"
+#include "app/viewer_state.h"
 
 namespace {
 

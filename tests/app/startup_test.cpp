@@ -9,10 +9,10 @@
 #include "app/frame.h"
 #include "app/mouse.h"
 #include "app/viewer_state.h"
-#include "model/toadstool.h"
-#include "scene/display_lists.h"
 #include "model/spots.h"
+#include "model/toadstool.h"
 #include "recorder.h"
+#include "scene/display_lists.h"
 
 namespace {
 

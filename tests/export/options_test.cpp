@@ -1,11 +1,9 @@
 #include "export/options.h"
 
+#include <gtest/gtest.h>
 #include <zelkrin/limits.h>
 
-#include <gtest/gtest.h>
-
 #include <functional>
-
 
 namespace {
 

@@ -38,6 +38,8 @@ PACKAGES = {
         "share/doc/libzelkrin1/copyright",
     ],
     "libzelkrin-dev": [
+        "include/zelkrin/limits.h",
+        "include/zelkrin/mesh.h",
         "include/zelkrin/zelkrin.h",
         "lib/cmake/Zelkrin/ZelkrinConfig.cmake",
         "lib/cmake/Zelkrin/ZelkrinConfigVersion.cmake",
@@ -188,7 +190,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(description[0], "random toadstool viewer and exporter")
         self.assertTrue(all(len(line) <= 80 for line in description))
         depends = self.field("Depends")
-        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16", "libtinygltf2d",
+        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16",
                         "libcairo2", "fonts-dejavu-core"]:
             self.assertIn(library, depends)
         self.assertNotIn("libzelkrin", depends, "the programs link the model statically")
@@ -256,9 +258,8 @@ class SetUpScript(unittest.TestCase):
                 f.write(f'#!/bin/sh\necho "$@" >> {log}\n')
             os.chmod(os.path.join(fake, "sudo"), 0o755)
             os.chmod(tmp, 0o777)
-            env = dict(os.environ, ZELKRIN_PACKAGE_LIST=packages,
-                       PATH=fake + ":" + os.environ["PATH"])
-            command = ["bash", os.path.join(SOURCE, "tools", "install-deps.sh")]
+            env = dict(os.environ, PATH=fake + ":" + os.environ["PATH"])
+            command = ["bash", os.path.join(SOURCE, "tools", "install-deps.sh"), packages]
             if os.geteuid() == 0:
                 command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
                            *command]

@@ -113,9 +113,15 @@ class Library(unittest.TestCase):
                                  "-pedantic", "-fsyntax-only",
                                  f"-I{os.path.join(self.prefix, 'include')}", alone)
                     self.assertEqual(result.returncode, 0, result.stderr)
-        with open(header) as f:
-            includes = re.findall(r"#include\s*<([^>]+)>", f.read())
-        self.assertTrue(all("/" not in i and "." not in i for i in includes), includes)
+        # Every public header names only the standard library and its siblings.
+        folder = os.path.dirname(header)
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name)) as f:
+                includes = re.findall(r"#include\s*<([^>]+)>", f.read())
+            own = [i for i in includes if i.startswith("zelkrin/")]
+            self.assertTrue(all(os.path.exists(os.path.join(folder, "..", i)) for i in own), own)
+            others = [i for i in includes if i not in own]
+            self.assertTrue(all("/" not in i and "." not in i for i in others), others)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
         library = os.path.join(self.libdir, "libzelkrin.so.1")

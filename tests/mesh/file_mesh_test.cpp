@@ -1,11 +1,12 @@
 // The mesh as the model files hold it: welded within a few float steps, turned to the front.
 #include "mesh/file_mesh.h"
-#include "meshes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "meshes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
 #include "mesh/toadstool_mesh.h"
-#include "model/sweep.h"
 #include "meshes.h"
+#include "model/sweep.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ const std::string generator = "zelkrin-export test";
 
 class Formats : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        mesh = new Mesh(toadstoolMesh(1797933600u, 3, 1.0));
-    }
+    static void SetUpTestSuite() { mesh = new Mesh(toadstoolMesh(1797933600u, 3, 1.0)); }
     static void TearDownTestSuite() { delete mesh; }
     static const Part& part(int i) {
         const Part* parts[] = {&mesh->parts[0], &mesh->parts[1], &mesh->parts[2]};

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "mesh/toadstool_mesh.h"
 #include "golden_streams.h"
+#include "mesh/toadstool_mesh.h"
+#include "meshes.h"
 #include "model/sweep.h"
 #include "primitives.h"
 #include "recorder.h"
-#include "meshes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/clipper.h"
 #include "clip_facet.h"
+#include "model/clipper.h"
 #include "model/spots.h"
 #include "primitives.h"
 #include "recorder.h"

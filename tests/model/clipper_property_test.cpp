@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "model/clipper.h"
 #include "clip_facet.h"
+#include "model/clipper.h"
 #include "model/spots.h"
 #include "primitives.h"
 #include "recorder.h"

@@ -1,11 +1,11 @@
 #include "model/clipper.h"
-#include "clip_facet.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "clip_facet.h"
 #include "model/spots.h"
 #include "recorder.h"
 

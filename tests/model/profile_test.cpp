@@ -126,8 +126,8 @@ TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
         const Profile cap = capFromDraws(u);
         const zelkrin::internal::SegmentNormals normals = zelkrin::internal::segmentNormals(cap);
         for (int sector = 0; sector < zelkrin::internal::sectorCount; ++sector) {
-            const auto apex =
-                zelkrin::internal::sweptFacet(cap, normals, zelkrin::internal::sectorAngles()[sector], 0);
+            const auto apex = zelkrin::internal::sweptFacet(
+                cap, normals, zelkrin::internal::sectorAngles()[sector], 0);
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(apex.corners[k], k == 1 ? 5.0 : 0.0);
                 EXPECT_EQ(apex.corners[3 + k], apex.corners[k]);
@@ -190,8 +190,8 @@ TEST(CapGrid, EachCornerIsTheSweptCornerRoundedOnce) {
     const Outline& outline = toadstool.outline;
     for (int sector = 0; sector < sectorCount; ++sector) {
         for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet f = sweptFacet(outline.cap, outline.capNormals,
-                                            sectorAngles()[sector], segment);
+            const SweptFacet f =
+                sweptFacet(outline.cap, outline.capNormals, sectorAngles()[sector], segment);
             const float* c0 = grid.points[sector][segment];
             const float* c2 = grid.points[sector + 1][segment + 1];
             for (int k = 0; k < 3; ++k) {

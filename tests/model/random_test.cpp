@@ -41,14 +41,18 @@ TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
     EXPECT_TRUE(sawOne);
 }
 
-// Two streams are two values: drawing from one leaves the other where it was.
-TEST(Random, TwoStreamsNeverMeet) {
-    zelkrin::internal::Random a{7};
-    zelkrin::internal::Random b{7};
-    for (int i = 0; i < 10; ++i) a.rand();
-    EXPECT_EQ(b.state, 7u);
-    for (int i = 0; i < 10; ++i) b.rand();
-    EXPECT_EQ(a.state, b.state);
+// A result is bits 16 to 30 of the state: where the state's top bit is set, it must not
+// show in the result.
+TEST(Random, ResultsLeaveOutTheStatesTopBit) {
+    int topBitSet = 0;
+    for (std::uint32_t seed = 0; seed < 4096; ++seed) {
+        zelkrin::internal::Random random{seed * 1048573u};
+        const int result = random.rand();
+        ASSERT_LE(result, 32767) << seed;
+        EXPECT_EQ(result, int((random.state >> 16) & 0x7FFF)) << seed;
+        topBitSet += (random.state >> 31) != 0;
+    }
+    EXPECT_GT(topBitSet, 1000);
 }
 
 }  // namespace

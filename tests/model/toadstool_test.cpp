@@ -19,58 +19,46 @@ namespace {
 using namespace zelkrin::internal;
 using recorder::Call;
 
-// What a seed must give, worked out from the random stream in the generator's order:
-// ten shape draws, three colour draws, then per spot its segment tries and its size.
-struct ExpectedModel {
-    Profile cap;
-    Profile stem;
-    Rgb color;
-    Spot spotSet[spotCount];
-    int firstUnusedRand;
-};
-
-ExpectedModel replayStream(std::uint32_t seed) {
-    ExpectedModel m;
-    Random random{seed};
-    double draws[shapeDrawCount];
-    for (double& d : draws) d = random.unitRandom();
-    const ShapeControls shape = shapeFromDraws(draws);
-    sampleProfile(shape.cap.radius, shape.cap.height, m.cap.radius, m.cap.height);
-    sampleProfile(shape.stem.radius, shape.stem.height, m.stem.radius, m.stem.height);
-    const double h = random.unitRandom();
-    const double s = random.unitRandom();
-    const double v = random.unitRandom();
-    m.color = capColorFromDraws(h, s, v);
-    const SegmentNormals normals = segmentNormals(m.cap);
-    for (int n = 0; n < spotCount; ++n) {
-        int k = random.rand() % 31;
-        while (normals.vertical[k] < 0) k = random.rand() % 31;
-        m.spotSet[n] = placeSpot(n, m.cap, k, random.unitRandom());
-    }
-    m.firstUnusedRand = random.rand();
-    return m;
-}
-
-TEST(GrowToadstool, FollowsTheRandomStreamInOrder) {
-    for (std::uint32_t seed : {1u, 1766368000u, 424242u}) {
-        SCOPED_TRACE(seed);
-        const ExpectedModel expected = replayStream(seed);
-        Random random{seed};
+// The first toadstool of three seeds, as the unchanged viewer grew it: its colour, its
+// first and last spot, a cap and a stem sample, and where it leaves the stream. Any change
+// to the order of the draws, their count or their arithmetic shows here.
+TEST(GrowToadstool, GivesTheKnownToadstoolOfASeed) {
+    const struct {
+        std::uint32_t seed;
+        float color[3];
+        Spot first, last;
+        float capRadius17, stemHeight9;
+        std::uint32_t stateAfter;
+    } cases[] = {
+        {1u, {0x1.04fee2p-1, 0x1.65ab28p-1, 0x1.aeebbap-1},
+         {0x1.8a2d64p+1, 0x1.91e678p+1, 0x0p+0, 0x1.b32cccp+0},
+         {0x1.3ee928p+0, 0x1.130d34p+1, -0x1.eac0d4p+1, 0x1.759d68p-1}, 0x1.36d9f4p+2,
+         -0x1.1057d4p+1, 811474043u},
+        {1766368000u, {0x1.a8507ap-1, 0x1.8cea88p-1, 0x1.f01204p-2},
+         {0x0p+0, 0x1.4p+2, 0x0p+0, 0x1.812048p+0},
+         {0x1.83a498p+0, 0x1.07f2c4p+1, -0x1.2a42b6p+2, 0x1.1a4692p-1}, 0x1.5be752p+2,
+         -0x1.e47deep+0, 3356822172u},
+        {424242u, {0x1.138c06p-2, 0x1.3e02b4p-1, 0x1.50dbfcp-2},
+         {0x1.e70646p+0, 0x1.27deacp+2, 0x0p+0, 0x1.6e7b9ep+1},
+         {0x1.57fcd2p+0, 0x1.853612p+1, -0x1.08abd6p+2, 0x1.615856p+1}, 0x1.46322ap+2,
+         -0x1.3229f8p+1, 194852910u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Random random{c.seed};
         const GrownToadstool t = growToadstool(random);
-        EXPECT_EQ(random.rand(), expected.firstUnusedRand);
-        EXPECT_EQ(t.capColor.red, expected.color.red);
-        EXPECT_EQ(t.capColor.green, expected.color.green);
-        EXPECT_EQ(t.capColor.blue, expected.color.blue);
-        for (int i = 0; i < sampleCount; ++i) {
-            EXPECT_EQ(t.outline.cap.radius[i], expected.cap.radius[i]);
-            EXPECT_EQ(t.outline.stem.height[i], expected.stem.height[i]);
+        EXPECT_EQ(random.state, c.stateAfter);
+        EXPECT_EQ(t.capColor.red, c.color[0]);
+        EXPECT_EQ(t.capColor.green, c.color[1]);
+        EXPECT_EQ(t.capColor.blue, c.color[2]);
+        for (const auto& [spot, expected] : {std::pair{t.spots[0], c.first}, {t.spots[4], c.last}}) {
+            EXPECT_EQ(spot.x, expected.x);
+            EXPECT_EQ(spot.y, expected.y);
+            EXPECT_EQ(spot.z, expected.z);
+            EXPECT_EQ(spot.radiusSq, expected.radiusSq);
         }
-        for (int n = 0; n < spotCount; ++n) {
-            EXPECT_EQ(t.spots[n].x, expected.spotSet[n].x);
-            EXPECT_EQ(t.spots[n].y, expected.spotSet[n].y);
-            EXPECT_EQ(t.spots[n].z, expected.spotSet[n].z);
-            EXPECT_EQ(t.spots[n].radiusSq, expected.spotSet[n].radiusSq);
-        }
+        EXPECT_EQ(t.outline.cap.radius[17], c.capRadius17);
+        EXPECT_EQ(t.outline.stem.height[9], c.stemHeight9);
     }
 }
 
@@ -123,15 +111,16 @@ TEST(PlaceSpot, TurnsTheCapSampleToTheSpotsAngle) {
 
 TEST(GrowToadstool, SpotsSitOnUpwardCapSegmentsOnly) {
     for (std::uint32_t seed = 100; seed < 400; ++seed) {
-        const ExpectedModel m = replayStream(seed);
-        const SegmentNormals normals = segmentNormals(m.cap);
         Random random{seed};
-        const Spots spots = growToadstool(random).spots;
+        const GrownToadstool t = growToadstool(random);
+        const Profile& cap = t.outline.cap;
+        const SegmentNormals normals = segmentNormals(cap);
+        const Spots& spots = t.spots;
         for (int n = 0; n < spotCount; ++n) {
             int segment = -1;
             for (int k = 0; k < segmentCount; ++k) {
-                if (m.cap.height[k] == spots[n].y &&
-                    std::fabs(std::hypot(spots[n].x, spots[n].z) - m.cap.radius[k]) < 1e-5) {
+                if (cap.height[k] == spots[n].y &&
+                    std::fabs(std::hypot(spots[n].x, spots[n].z) - cap.radius[k]) < 1e-5) {
                     segment = k;
                 }
             }

@@ -125,7 +125,8 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
         double facetsArea = 0;
         for (int sector = 0; sector < sectorCount; ++sector) {
             for (int segment = 0; segment < segmentCount; ++segment) {
-                const SweptFacet f = sweptFacet(t.outline.cap, normals, sectorAngles()[sector], segment);
+                const SweptFacet f =
+                    sweptFacet(t.outline.cap, normals, sectorAngles()[sector], segment);
                 primitives::Primitive quad;
                 quad.mode = GL_QUADS;
                 // The cap's corners are stored in single precision.

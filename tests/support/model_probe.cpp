@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SEED COUNT\n", argv[0]);
         return 2;
     }
-    zelkrin::internal::Random random{static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
+    zelkrin::internal::Random random{
+        static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))};
     const int count = std::atoi(argv[2]);
     for (int i = 0; i < count; ++i) {
         const zelkrin::internal::Rgb color = zelkrin::internal::growToadstool(random).capColor;
