@@ -171,8 +171,10 @@ def main():
     model = google_benchmark(os.path.join(BENCH, "model_bench"), dict(os.environ), 10)
     rows.append(("Geometry per generation (own work, GL stubbed)",
                  f"{model['generation'] * 1e3:.3f} ms", "", "", ""))
-    rows.append(("Geometry per clipped cap facet", f"{model['clippedFacet'] * 1e9:.0f} ns",
-                 "", "", ""))
+    # The whole cap as the lists get it (the grid's field, then both passes), per facet.
+    facets = 2 * 64 * 31
+    rows.append(("Geometry per clipped cap facet, as the lists are compiled",
+                 f"{model['clippedCap'] * 1e9 / facets:.0f} ns", "", "", ""))
     skip, grow = model["skipGeneration"], model["growGeneration"]
     rows.append(("Skipping a generation, against growing it in full", f"{skip * 1e9:.0f} ns",
                  f"{grow * 1e9:.0f} ns", f"{skip / grow:.2f}", "≤ 0.33"))
