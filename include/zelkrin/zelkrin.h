@@ -54,7 +54,7 @@ private:
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
 
 // Its mesh with every position multiplied by `scale`; throws std::invalid_argument when
-// the scale is not from 1e-6 to 1e6, where float keeps every position apart.
+// the scale is not from smallestScale to largestScale, where float keeps every position apart.
 ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded

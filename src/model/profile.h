@@ -37,8 +37,8 @@ struct ShapeControls {
 // Control values of cap and stem from the ten unit draws.
 ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 
-// The shape draws that the cap's radius controls take (draws 1, 2 and 4), and those
-// controls: where the spots may sit depends on nothing else.
+// The shape draws that the cap's radius controls take (the first, second and fourth), and
+// those controls: which cap segments the spots may sit on depends on nothing else.
 constexpr int capRadiusDraws[3] = {0, 1, 3};
 void capRadiusFromDraws(const double draws[shapeDrawCount], float radius[controlCount]);
 

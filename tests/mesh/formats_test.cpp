@@ -20,7 +20,7 @@ namespace {
 
 using namespace zelkrin::internal;
 
-const std::string generator = "zelkrin-export test";
+const std::string software = "zelkrin-export test";
 
 class Formats : public ::testing::Test {
 protected:
@@ -76,29 +76,30 @@ void expectModel(const tinygltf::Model& model, const Mesh& mesh) {
     EXPECT_EQ(model.asset.extras.Get("generation").GetNumberAsInt(), mesh.generation);
 }
 
-TEST_F(Formats, GlbReadsBackAsTheMesh) {
-    const std::string glb = gltfFile(*mesh, true, generator);
+// The file as tinygltf reads it, which must take it without an error or a warning.
+tinygltf::Model loaded(const std::string& file, bool binary) {
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     std::string error, warning;
-    ASSERT_TRUE(loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                            reinterpret_cast<const unsigned char*>(glb.data()),
-                                            unsigned(glb.size())))
-        << error;
+    const bool read =
+        binary ? loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                             reinterpret_cast<const unsigned char*>(file.data()),
+                                             unsigned(file.size()))
+               : loader.LoadASCIIFromString(&model, &error, &warning, file.data(),
+                                            unsigned(file.size()), "");
+    EXPECT_TRUE(read) << error;
     EXPECT_EQ(warning, "");
-    expectModel(model, *mesh);
+    return model;
+}
+
+TEST_F(Formats, GlbReadsBackAsTheMesh) {
+    expectModel(loaded(gltfFile(*mesh, true, software), true), *mesh);
 }
 
 TEST_F(Formats, GltfJsonEmbedsItsBufferAndReadsBackAsTheMesh) {
-    const std::string gltf = gltfFile(*mesh, false, generator);
+    const std::string gltf = gltfFile(*mesh, false, software);
     EXPECT_NE(gltf.find("data:application/octet-stream;base64,"), std::string::npos);
-    tinygltf::Model model;
-    tinygltf::TinyGLTF loader;
-    std::string error, warning;
-    ASSERT_TRUE(loader.LoadASCIIFromString(&model, &error, &warning, gltf.data(),
-                                           unsigned(gltf.size()), ""))
-        << error;
-    expectModel(model, *mesh);
+    expectModel(loaded(gltf, false), *mesh);
 }
 
 TEST(LinearFromSrgb, FollowsTheTransferFunction) {
@@ -172,7 +173,7 @@ std::vector<std::array<float, 6>> objCorners(const ObjFile& obj, const std::stri
 }
 
 TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
-    const ObjFile obj = readObj(objFile(*mesh, "third.mtl", generator));
+    const ObjFile obj = readObj(objFile(*mesh, "third.mtl", software));
     EXPECT_EQ(obj.mtllib, "third.mtl");
     ASSERT_EQ(obj.cornersOf.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -180,11 +181,11 @@ TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
         EXPECT_EQ(obj.materialOf.at(part(i).name), part(i).name);
         EXPECT_EQ(objCorners(obj, part(i).name), partCorners(part(i)));
     }
-    const std::string text = objFile(*mesh, "third.mtl", generator);
+    const std::string text = objFile(*mesh, "third.mtl", software);
     EXPECT_NE(text.find("seed 1797933600, generation 3"), std::string::npos);
 
     // Kd is linear, as the glTF base colour is, so both files look alike in Blender.
-    std::istringstream mtl(mtlFile(*mesh, generator));
+    std::istringstream mtl(mtlFile(*mesh, software));
     std::string line, name;
     std::map<std::string, std::vector<float>> kd;
     while (std::getline(mtl, line)) {
@@ -215,7 +216,7 @@ TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
         SCOPED_TRACE("seed " + std::to_string(c.seed) + " generation " +
                      std::to_string(c.generation) + " scale " + std::to_string(c.scale));
         const ObjFile obj =
-            readObj(objFile(fileMeshOf(c.seed, c.generation, c.scale), "t.mtl", generator));
+            readObj(objFile(fileMeshOf(c.seed, c.generation, c.scale), "t.mtl", software));
         std::map<std::array<size_t, 2>, int> directedEdges;
         std::map<std::string, std::set<size_t>> positionsOf;
         for (const auto& [part, corners] : obj.cornersOf) {
@@ -243,23 +244,13 @@ TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
 }
 
 // Blender reads the extras of nodes, not of the asset; a seed past 2^31 stays an integer.
-// tinygltf loads both files, so the .glb's container holds after the JSON is rewritten.
 TEST(GltfFile, SeedAndGenerationAreIntegersInTheRootNodesExtras) {
     Mesh mesh = fileMeshOf(4294967295u, 2, 1.0);
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "glb" : "gltf");
-        const std::string file = gltfFile(mesh, binary, generator);
+        const std::string file = gltfFile(mesh, binary, software);
         EXPECT_TRUE(std::regex_search(file, std::regex("\"seed\": ?4294967295[,}\n]")));
-        tinygltf::Model model;
-        tinygltf::TinyGLTF loader;
-        std::string error, warning;
-        const bool loaded =
-            binary ? loader.LoadBinaryFromMemory(
-                         &model, &error, &warning,
-                         reinterpret_cast<const unsigned char*>(file.data()), unsigned(file.size()))
-                   : loader.LoadASCIIFromString(&model, &error, &warning, file.data(),
-                                                unsigned(file.size()), "");
-        ASSERT_TRUE(loaded) << error;
+        const tinygltf::Model model = loaded(file, binary);
         EXPECT_EQ(model.nodes[0].name, "toadstool");
         // tinygltf reads integers into 32 signed bits, so the seed is read by the regex above.
         EXPECT_EQ(model.nodes[0].extras.Get("generation").GetNumberAsInt(), 2);
