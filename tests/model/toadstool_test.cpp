@@ -30,18 +30,27 @@ TEST(GrowToadstool, GivesTheKnownToadstoolOfASeed) {
         float capRadius17, stemHeight9;
         std::uint32_t stateAfter;
     } cases[] = {
-        {1u, {0x1.04fee2p-1, 0x1.65ab28p-1, 0x1.aeebbap-1},
+        {1u,
+         {0x1.04fee2p-1, 0x1.65ab28p-1, 0x1.aeebbap-1},
          {0x1.8a2d64p+1, 0x1.91e678p+1, 0x0p+0, 0x1.b32cccp+0},
-         {0x1.3ee928p+0, 0x1.130d34p+1, -0x1.eac0d4p+1, 0x1.759d68p-1}, 0x1.36d9f4p+2,
-         -0x1.1057d4p+1, 811474043u},
-        {1766368000u, {0x1.a8507ap-1, 0x1.8cea88p-1, 0x1.f01204p-2},
+         {0x1.3ee928p+0, 0x1.130d34p+1, -0x1.eac0d4p+1, 0x1.759d68p-1},
+         0x1.36d9f4p+2,
+         -0x1.1057d4p+1,
+         811474043u},
+        {1766368000u,
+         {0x1.a8507ap-1, 0x1.8cea88p-1, 0x1.f01204p-2},
          {0x0p+0, 0x1.4p+2, 0x0p+0, 0x1.812048p+0},
-         {0x1.83a498p+0, 0x1.07f2c4p+1, -0x1.2a42b6p+2, 0x1.1a4692p-1}, 0x1.5be752p+2,
-         -0x1.e47deep+0, 3356822172u},
-        {424242u, {0x1.138c06p-2, 0x1.3e02b4p-1, 0x1.50dbfcp-2},
+         {0x1.83a498p+0, 0x1.07f2c4p+1, -0x1.2a42b6p+2, 0x1.1a4692p-1},
+         0x1.5be752p+2,
+         -0x1.e47deep+0,
+         3356822172u},
+        {424242u,
+         {0x1.138c06p-2, 0x1.3e02b4p-1, 0x1.50dbfcp-2},
          {0x1.e70646p+0, 0x1.27deacp+2, 0x0p+0, 0x1.6e7b9ep+1},
-         {0x1.57fcd2p+0, 0x1.853612p+1, -0x1.08abd6p+2, 0x1.615856p+1}, 0x1.46322ap+2,
-         -0x1.3229f8p+1, 194852910u},
+         {0x1.57fcd2p+0, 0x1.853612p+1, -0x1.08abd6p+2, 0x1.615856p+1},
+         0x1.46322ap+2,
+         -0x1.3229f8p+1,
+         194852910u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -51,7 +60,8 @@ TEST(GrowToadstool, GivesTheKnownToadstoolOfASeed) {
         EXPECT_EQ(t.capColor.red, c.color[0]);
         EXPECT_EQ(t.capColor.green, c.color[1]);
         EXPECT_EQ(t.capColor.blue, c.color[2]);
-        for (const auto& [spot, expected] : {std::pair{t.spots[0], c.first}, {t.spots[4], c.last}}) {
+        for (const auto& [spot, expected] :
+             {std::pair{t.spots[0], c.first}, {t.spots[4], c.last}}) {
             EXPECT_EQ(spot.x, expected.x);
             EXPECT_EQ(spot.y, expected.y);
             EXPECT_EQ(spot.z, expected.z);
