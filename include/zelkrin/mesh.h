@@ -17,6 +17,14 @@ struct Part {
     std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
 };
 
+inline bool operator==(const Part& a, const Part& b) {
+    return a.name == b.name && a.color == b.color && a.positions == b.positions &&
+           a.normals == b.normals && a.indices == b.indices;
+}
+inline bool operator!=(const Part& a, const Part& b) {
+    return !(a == b);
+}
+
 // The toadstool as triangles, exactly as zelkrin-export writes it for the same seed,
 // generation and scale: y up, about 10 units tall at scale 1, its front (what the viewer's
 // first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
@@ -26,5 +34,13 @@ struct Mesh {
     int generation;
     std::vector<Part> parts;  // cap, spots, stem, in that order
 };
+
+// Equal when every member is, float by float.
+inline bool operator==(const Mesh& a, const Mesh& b) {
+    return a.seed == b.seed && a.generation == b.generation && a.parts == b.parts;
+}
+inline bool operator!=(const Mesh& a, const Mesh& b) {
+    return !(a == b);
+}
 
 }  // namespace zelkrin

@@ -9,10 +9,12 @@
 
 #include <zelkrin/limits.h>
 #include <zelkrin/mesh.h>
+#include <zelkrin/version.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,32 @@ struct Access;
 
 // A seed's toadstool: the one the viewer shows after generation - 1 presses of r, when it
 // started in second `seed`. Copies are cheap and share the toadstool, which never changes.
+// Moving one copies it: a moved-from toadstool is still the same valid toadstool.
 class ZELKRIN_API Toadstool {
 public:
+    // The first toadstool of seed 0, as grow(0, 1) gives it.
+    Toadstool();
+    Toadstool(const Toadstool&) = default;
+    Toadstool& operator=(const Toadstool&) = default;
+    Toadstool(Toadstool&& other) noexcept : Toadstool(static_cast<const Toadstool&>(other)) {}
+    Toadstool& operator=(Toadstool&& other) noexcept {
+        return *this = static_cast<const Toadstool&>(other);
+    }
+
     std::uint32_t seed() const noexcept { return seed_; }
     int generation() const noexcept { return generation_; }
 
     // The cap's colour as the viewer shows it on screen: sRGB red, green and blue in [0, 1].
     std::array<float, 3> capColor() const noexcept;
+
+    // The same colour in linear light, as glTF's base colour and the MTL's Kd hold it.
+    std::array<float, 3> linearCapColor() const noexcept;
+
+    // A seed and a generation make one toadstool.
+    friend bool operator==(const Toadstool& a, const Toadstool& b) noexcept {
+        return a.seed_ == b.seed_ && a.generation_ == b.generation_;
+    }
+    friend bool operator!=(const Toadstool& a, const Toadstool& b) noexcept { return !(a == b); }
 
 private:
     struct Grown;
@@ -60,12 +81,18 @@ ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
 // (.gltf) with seed and generation in the extras of the asset and the node "toadstool";
 // an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours; one
-// mesh and material for each part, under their part's name.
+// mesh and material for each part, under their part's name. Any mesh is checked first:
+// each throws std::invalid_argument, naming the part and its fault, for a mesh without
+// parts, a part without a name or triangles, positions or normals not in threes, normals
+// not one for each position, a coordinate that is not finite or an index past the
+// vertices; the OBJ and MTL also for part names that are not distinct or hold a space,
+// and an `mtlName` that is empty or holds a space or a control character.
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
 
-// The library's version, as "1.0.0".
+// The version of the library the program runs with, as "1.0.0"; the header's own is in
+// ZELKRIN_VERSION_MAJOR, _MINOR and _PATCH.
 ZELKRIN_API const char* version() noexcept;
 
 }  // namespace zelkrin

@@ -2,11 +2,9 @@
 // behind the standard-library types of <zelkrin/zelkrin.h>.
 #include <zelkrin/zelkrin.h>
 
-#include <cstdio>
-#include <stdexcept>
-
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
+#include "mesh/mesh_check.h"
 #include "mesh/obj.h"
 
 namespace zelkrin {
@@ -27,14 +25,27 @@ namespace {
 
 const std::string software = std::string("libzelkrin ") + ZELKRIN_VERSION;
 
+// A caller's mesh is refused before anything of it is written.
+void check(const char* function, const std::string& fault) {
+    if (!fault.empty()) throw std::invalid_argument(std::string(function) + ": " + fault);
+}
+
 }  // namespace
 
 Toadstool::Toadstool(std::uint32_t seed, int generation, std::shared_ptr<const Grown> grown)
     : seed_(seed), generation_(generation), grown_(std::move(grown)) {}
 
+Toadstool::Toadstool() : Toadstool(grow(0, firstGeneration)) {}
+
 std::array<float, 3> Toadstool::capColor() const noexcept {
     const internal::Rgb& c = grown_->value.capColor;
     return {c.red, c.green, c.blue};
+}
+
+std::array<float, 3> Toadstool::linearCapColor() const noexcept {
+    const std::array<float, 3> c = capColor();
+    return {internal::linearFromSrgb(c[0]), internal::linearFromSrgb(c[1]),
+            internal::linearFromSrgb(c[2])};
 }
 
 Toadstool grow(std::uint32_t seed, int generation) {
@@ -57,14 +68,18 @@ Mesh buildMesh(const Toadstool& toadstool, double scale) {
 }
 
 std::string gltfBytes(const Mesh& mesh, bool binary) {
+    check("zelkrin::gltfBytes", internal::meshFault(mesh));
     return internal::gltfFile(mesh, binary, software);
 }
 
 std::string objText(const Mesh& mesh, const std::string& mtlName) {
+    check("zelkrin::objText", internal::objMeshFault(mesh));
+    check("zelkrin::objText", internal::mtlNameFault(mtlName));
     return internal::objFile(mesh, mtlName, software);
 }
 
 std::string mtlText(const Mesh& mesh) {
+    check("zelkrin::mtlText", internal::objMeshFault(mesh));
     return internal::mtlFile(mesh, software);
 }
 

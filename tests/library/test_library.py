@@ -133,6 +133,7 @@ class Library(unittest.TestCase):
         names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
                         if line.split(" ", 2)[1] in "TDBR"})
         self.assertEqual(names, ["zelkrin::Toadstool::Toadstool", "zelkrin::Toadstool::capColor",
+                                 "zelkrin::Toadstool::linearCapColor",
                                  "zelkrin::buildMesh", "zelkrin::gltfBytes[abi:cxx11]",
                                  "zelkrin::grow", "zelkrin::mtlText[abi:cxx11]",
                                  "zelkrin::objText", "zelkrin::version"])
