@@ -14,7 +14,7 @@ import sys
 
 BUILD = os.path.abspath(sys.argv[1])
 os.environ["ZELKRIN_VIEWER"] = os.path.join(BUILD, "zelkrin")
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "support"))
 from harness import Display, Viewer  # noqa: E402
 
 OUTPUT = sys.argv[2] if len(sys.argv) > 2 else None

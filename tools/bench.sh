@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/tools/install-deps.sh" run-packages.txt test-packages.txt
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKRIN_TESTS=ON -DZELKRIN_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target all benchmarks
 python3 "$root/bench/run_benchmarks.py" "$build" "$build/bench-results.md"

@@ -91,7 +91,7 @@ class Worker:
             raise SystemExit("the unmutated copy does not build or pass:\n" + configure.stdout)
 
     def build_and_test(self):
-        built = run(["cmake", "--build", self.build, "-j", "2"], self.tree, 600)
+        built = run(["cmake", "--build", self.build, "-j", "2", "--target", "all", "tests"], self.tree, 600)
         if built.returncode != 0:
             return False, "does not build"
         tested = run(["ctest", "--test-dir", self.build, "-L", "unit", "-j", "2"], self.tree, 600)

@@ -13,7 +13,7 @@ bash "$root/tools/install-deps.sh" run-packages.txt test-packages.txt
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKRIN_TESTS=ON \
   -DZELKRIN_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" --target all tests benchmarks
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 [ $# -eq 0 ] || exit 0
 
@@ -26,7 +26,7 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$march" -DZELKRIN_SANITIZE=ON -DZELKRIN_TESTS=ON -DZELKRIN_E2E=OFF \
   -DZELKRIN_REFERENCE_EXPORT="$build/zelkrin-export" >/dev/null
-cmake --build "$build-sanitize" -j "$jobs"
+cmake --build "$build-sanitize" -j "$jobs" --target all tests
 ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -10,12 +10,13 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
 
 BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
+LIBDIR = os.environ.get("ZELKRIN_LIBDIR", "lib")
 
 # Every file an install puts under its prefix, and nothing else, by Debian package.
 PACKAGES = {
@@ -32,21 +33,22 @@ PACKAGES = {
         "share/zelkrin/blender/zelkrin_toadstool.py",
     ],
     "libzelkrin1": [
-        "lib/libzelkrin.so.1",
-        "lib/libzelkrin.so.1.0.0",
+        LIBDIR + "/libzelkrin.so.1",
+        LIBDIR + "/libzelkrin.so.1.0.0",
         "share/doc/libzelkrin1/changelog.gz",
         "share/doc/libzelkrin1/copyright",
     ],
     "libzelkrin-dev": [
         "include/zelkrin/limits.h",
         "include/zelkrin/mesh.h",
+        "include/zelkrin/version.h",
         "include/zelkrin/zelkrin.h",
-        "lib/cmake/Zelkrin/ZelkrinConfig.cmake",
-        "lib/cmake/Zelkrin/ZelkrinConfigVersion.cmake",
-        "lib/cmake/Zelkrin/ZelkrinTargets-relwithdebinfo.cmake",
-        "lib/cmake/Zelkrin/ZelkrinTargets.cmake",
-        "lib/libzelkrin.so",
-        "lib/pkgconfig/zelkrin.pc",
+        LIBDIR + "/cmake/Zelkrin/ZelkrinConfig.cmake",
+        LIBDIR + "/cmake/Zelkrin/ZelkrinConfigVersion.cmake",
+        LIBDIR + "/cmake/Zelkrin/ZelkrinTargets-relwithdebinfo.cmake",
+        LIBDIR + "/cmake/Zelkrin/ZelkrinTargets.cmake",
+        LIBDIR + "/libzelkrin.so",
+        LIBDIR + "/pkgconfig/zelkrin.pc",
         "share/doc/libzelkrin-dev/changelog.gz",
         "share/doc/libzelkrin-dev/copyright",
     ],
@@ -208,40 +210,61 @@ class DebianPackage(unittest.TestCase):
             self.assertTrue(all(len(line) <= 80 for line in
                                 self.field("Description", package).splitlines()))
 
-    def test_lintian_reports_no_error(self):
+    def test_lintian_reports_no_error_and_no_warning(self):
         for package, deb in self.debs.items():
             with self.subTest(package):
-                out = run("lintian", deb)
-                errors = [line for line in out.stdout.splitlines() if line.startswith("E:")]
-                self.assertEqual(errors, [])
+                out = run("lintian", "--tag-display-limit", "0", deb)
+                found = [line for line in out.stdout.splitlines() if line[:2] in ("E:", "W:")]
+                self.assertEqual(found, [])
 
     def test_apt_installs_them_and_removes_every_file(self):
         if os.environ.get("CI") != "true" or os.geteuid() != 0:
             self.skipTest("skipped: installing into the system runs only as root in a "
                           "throwaway environment (CI=true)")
+        present = [p for p in PACKAGES if run("dpkg-query", "-W", "-f=${Status}", p).stdout
+                   == "install ok installed"]
+        self.assertEqual(present, [], "the packages are installed already")
         files = ["/usr/" + f for f in INSTALLED]
+        pages = [f for f in files if "/man1/" in f]
+        # Another apt (unattended upgrades, say) may hold the lock for a while.
+        apt = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600"]
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        installed = run("apt-get", "install", "-y", "-q", *self.debs.values(), env=env,
-                        timeout=900)
-        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
         try:
+            installed = run(*apt, "install", *self.debs.values(), env=env, timeout=900)
+            self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
             for f in files:
                 self.assertTrue(os.path.lexists(f), f)
             self.assertEqual(run("zelkrin-export", "--version").stdout,
                              f"zelkrin-export {VERSION}\n")
             self.assertIn("libzelkrin.so.1 ", run("ldconfig", "-p").stdout)
             self.assertEqual(run("pkg-config", "--modversion", "zelkrin").stdout.strip(), VERSION)
+            # The system's own folders are left out.
+            self.assertEqual(run("pkg-config", "--cflags", "--libs", "zelkrin").stdout.split(),
+                             ["-lzelkrin"])
+            self.assert_the_consumer_builds_against_the_system()
             # mandoc looks pages up in its own database, which apt does not update.
-            pages = [f for f in files if "/man1/" in f]
             run("makewhatis", "-d", "/usr/share/man", *pages)
             for page in pages:
                 out = run("mandoc", "-Tlint", page)
                 self.assertEqual(out.stdout + out.stderr, "", page)
         finally:
-            run("makewhatis", "-u", "/usr/share/man", *[f for f in files if "/man1/" in f])
-            removed = run("apt-get", "remove", "-y", "-q", *PACKAGES, env=env)
+            # The system as it was, whatever happened above.
+            run("makewhatis", "-u", "/usr/share/man", *pages)
+            removed = run(*apt, "purge", *PACKAGES, env=env, timeout=900)
         self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
         self.assertEqual([f for f in files if os.path.lexists(f)], [])
+
+    def assert_the_consumer_builds_against_the_system(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            obj = os.path.join(tmp, "t.obj")
+            self.assertEqual(run("zelkrin-export", "-q", "--seed", "7", obj).returncode, 0)
+            consumer = os.path.join(SOURCE, "tests", "library", "consumer")
+            configured = run("cmake", "-S", consumer, "-B", os.path.join(tmp, "b"))
+            self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+            built = run("cmake", "--build", os.path.join(tmp, "b"))
+            self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+            ran = run(os.path.join(tmp, "b", "consumer"), "7", "1", obj)
+            self.assertEqual(ran.returncode, 0, ran.stdout + ran.stderr)
 
 
 class SetUpScript(unittest.TestCase):

@@ -31,7 +31,7 @@ class Library(unittest.TestCase):
         if installed.returncode != 0:
             raise AssertionError(installed.stdout + installed.stderr)
         cls.prefix = os.path.join(cls.tmp, "dest", "usr")
-        cls.libdir = os.path.join(cls.prefix, "lib")
+        cls.libdir = os.path.join(cls.prefix, os.environ.get("ZELKRIN_LIBDIR", "lib"))
         cls.objs = []
         for seed, generation in CASES:
             obj = os.path.join(cls.tmp, f"{seed}-{generation}.obj")
@@ -69,19 +69,33 @@ class Library(unittest.TestCase):
         self.assertNotEqual(configured.returncode, 0)
         self.assertIn("1.0.0", configured.stdout + configured.stderr)
 
-    def test_pkg_config_gives_what_builds_the_same_program(self):
+    def test_pkg_config_leaves_out_the_systems_folders(self):
         flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
                     env=dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig")))
+        self.assertEqual(flags.returncode, 0, flags.stderr)
+        self.assertEqual(flags.stdout.split(), ["-lzelkrin"])
+
+    def test_pkg_config_gives_what_builds_the_same_program_under_any_prefix(self):
+        dest = os.path.join(self.tmp, "opt-dest")
+        installed = run("cmake", "--install", BUILD, "--prefix", "/opt/zelkrin",
+                        env=dict(os.environ, DESTDIR=dest))
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        libdir = os.path.join(dest, "opt", "zelkrin", os.environ.get("ZELKRIN_LIBDIR", "lib"))
+        flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
+                    env=dict(os.environ, PKG_CONFIG_PATH=os.path.join(libdir, "pkgconfig"),
+                             PKG_CONFIG_SYSROOT_DIR=dest))
         self.assertEqual(flags.returncode, 0, flags.stderr)
         words = flags.stdout.split()
         self.assertIn("-lzelkrin", words)
         paths = {w[:2]: os.path.normpath(w[2:]) for w in words if w[:2] in ("-I", "-L")}
-        self.assertEqual(paths, {"-I": os.path.join(self.prefix, "include"), "-L": self.libdir})
+        self.assertEqual(paths, {"-I": os.path.join(dest, "opt", "zelkrin", "include"),
+                                 "-L": libdir})
         program = os.path.join(self.tmp, "pkg-config-consumer")
         built = run(CXX, "-std=c++17", "-pthread", os.path.join(HERE, "consumer", "consumer.cpp"),
-                    "-o", program, *flags.stdout.split())
+                    "-o", program, *words)
         self.assertEqual(built.returncode, 0, built.stderr)
-        self.run_consumer(program)
+        result = run(program, *self.objs, env=dict(os.environ, LD_LIBRARY_PATH=libdir))
+        self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_the_readmes_example_compiles_and_runs(self):
         with open(os.path.join(HERE, "..", "..", "README.md")) as f:
