@@ -111,7 +111,9 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->transform(checkedSize());
     app.add_option("--count", o.count,
                    "with a .png: a contact sheet of K consecutive seeds, 1 to " +
-                       std::to_string(countLimit) + defaulted(std::to_string(o.count)))
+                       std::to_string(countLimit) +
+                       "; past 4294967295 they wrap to 0, and the sheet says so" +
+                       defaulted(std::to_string(o.count)))
         ->type_name("K")
         ->transform(checkedNumber(parseCount));
     app.add_option(
@@ -124,13 +126,16 @@ void addOptions(CLI::App& app, Arguments& a) {
                        std::to_string(jobsLimit) + defaulted("one per hardware thread"))
         ->type_name("N")
         ->transform(checkedNumber(parseJobs));
-    app.add_flag("-q,--quiet", o.quiet, "print no line for the files written");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "print nothing but errors: no line for the files written, no progress, no note");
     app.add_option("OUTPUT", a.outputs,
                    "files to write; the extension picks the format: .glb, .gltf, .obj (with a "
                    ".mtl of the same name beside it), .png")
         ->type_name("FILE");
     app.set_version_flag("--version", software);
     app.footer(
+        "An option that none of the outputs uses (--scale with only a .png, --size, --count or\n"
+        "--jobs with only model files) is accepted with a note on standard error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"
@@ -199,7 +204,7 @@ void planPicture(Plan& plan, const PictureRequest& r, const Output& out, const s
     for (int row = 0; row < layout.rows; ++row) {
         std::string seeds;
         for (int i = row * layout.columns; i < std::min(r.count, (row + 1) * layout.columns); ++i) {
-            seeds += " " + std::to_string(cellSeed(r, i));
+            seeds += " " + cellSeedText(r, i);
         }
         plan.lines.push_back("row " + std::to_string(row + 1) + ":" + seeds);
     }
@@ -273,7 +278,16 @@ int parseAndRun(int argc, char** argv) {
         return usageError(usageMessage(e));
     }
     try {
-        run(optionsFrom(arguments));
+        const Options options = optionsFrom(arguments);
+        std::vector<std::string> given;
+        for (const char* name : {"--scale", "--size", "--count", "--jobs"}) {
+            if (app.count(name) != 0) given.push_back(name);
+        }
+        for (const std::string& notice : unusedOptions(options, given)) {
+            if (!options.quiet)
+                std::fprintf(stderr, "%s: note: %s\n", program.c_str(), notice.c_str());
+        }
+        run(options);
     } catch (const UsageError& e) {
         return usageError(e.what());
     } catch (const std::exception& e) {

@@ -140,7 +140,28 @@ void checkObjName(const std::string& objPath) {
 }
 
 PictureRequest pictureRequest(const Options& o, const std::string& software) {
-    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software};
+    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software, !o.quiet};
+}
+
+std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
+    bool model = false, picture = false;
+    for (const Output& output : o.outputs) (output.format == Format::png ? picture : model) = true;
+    const struct {
+        const char* option;
+        bool used;
+        const char* why;
+    } uses[] = {
+        {"--scale", model, "only .glb, .gltf and .obj files are scaled"},
+        {"--size", picture, "only a .png has a size"},
+        {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
+        {"--jobs", picture && o.count > 1, "only a contact sheet renders on several threads"},
+    };
+    std::vector<std::string> notices;
+    for (const auto& use : uses) {
+        if (use.used || std::find(given.begin(), given.end(), use.option) == given.end()) continue;
+        notices.push_back(std::string(use.option) + " has no effect on these outputs: " + use.why);
+    }
+    return notices;
 }
 
 void checkCombination(const Options& options) {
@@ -149,12 +170,6 @@ void checkCombination(const Options& options) {
         if (output.format == Format::obj) checkObjName(output.path);
     }
     if (options.count == 1) return;
-    for (const Output& output : options.outputs) {
-        if (output.format != Format::png) {
-            throw UsageError("--count makes a contact sheet, which only a .png can hold, not " +
-                             quoted(output.path));
-        }
-    }
     const SheetLayout layout = sheetLayout(options.count, options.width, options.height);
     if (layout.width() > sizeLimit || layout.height() > sizeLimit) {
         throw UsageError("--count " + std::to_string(options.count) + " of " +

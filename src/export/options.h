@@ -58,8 +58,13 @@ std::string mtlPathFor(const std::string& objPath);
 // What the picture of a call is to show; `software` names the program in the file.
 PictureRequest pictureRequest(const Options& options, const std::string& software);
 
-// Checks what no single option can: at least one output, --count only with pictures, a
-// contact sheet that fits the size limit, and .obj names whose .mtl an mtllib line can name.
+// The options among `given` that none of the outputs uses, each as a line saying so: they
+// are accepted, and the call does what it would do without them.
+std::vector<std::string> unusedOptions(const Options& options,
+                                       const std::vector<std::string>& given);
+
+// Checks what no single option can: at least one output, a contact sheet that fits the
+// size limit, and .obj names whose .mtl an mtllib line can name.
 void checkCombination(const Options& options);
 
 }  // namespace zelkrin::internal

@@ -1,7 +1,9 @@
 #include "render/picture.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -28,13 +30,37 @@ std::vector<PngText> pictureTexts(const PictureRequest& r) {
     return texts;
 }
 
-// "[123/1024] seed 4711" on a terminal, written over itself; nothing elsewhere.
+constexpr char clearLine[] = "\r\033[K";
+
+// Ctrl-C or a TERM while the progress shows: the line is cleared before the program ends
+// as the signal ends it.
+extern "C" void clearLineAndEnd(int signal) {
+    ssize_t written = write(STDERR_FILENO, clearLine, sizeof clearLine - 1);
+    (void)written;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// "[123/1024] seed 4711" on a terminal, written over itself and cleared at the end however
+// the sheet ends; nothing elsewhere.
 class Progress {
 public:
-    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {}
-    ~Progress() {
-        if (shown_) std::fprintf(stderr, "\r\033[K");
+    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {
+        if (!shown_) return;
+        struct sigaction clearing = {};
+        clearing.sa_handler = clearLineAndEnd;
+        sigaction(SIGINT, &clearing, &interrupt_);
+        sigaction(SIGTERM, &clearing, &terminate_);
     }
+    ~Progress() {
+        if (!shown_) return;
+        std::fputs(clearLine, stderr);
+        std::fflush(stderr);
+        sigaction(SIGINT, &interrupt_, nullptr);
+        sigaction(SIGTERM, &terminate_, nullptr);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
 
     void cellDone(int cell, std::uint32_t seed) {
         if (shown_) std::fprintf(stderr, "\r[%d/%d] seed %u", cell + 1, count_, seed);
@@ -43,6 +69,8 @@ public:
 private:
     int count_;
     bool shown_;
+    struct sigaction interrupt_ = {};
+    struct sigaction terminate_ = {};
 };
 
 }  // namespace
@@ -59,10 +87,21 @@ std::uint32_t cellSeed(const PictureRequest& request, int cell) {
     return request.seed + std::uint32_t(cell);
 }
 
+bool hasWrapped(const PictureRequest& request, int cell) {
+    return cellSeed(request, cell) < request.seed;
+}
+
+std::string cellSeedText(const PictureRequest& request, int cell) {
+    return std::to_string(cellSeed(request, cell)) +
+           (hasWrapped(request, cell) ? " (wrapped)" : "");
+}
+
 std::string sheetDescription(const PictureRequest& r) {
     const SheetLayout layout = sheetLayout(r.count, r.width, r.height);
+    const std::string wrapping =
+        hasWrapped(r, r.count - 1) ? " (wrapping from 4294967295 to 0)" : "";
     return std::to_string(r.count) + " seeds from " + std::to_string(r.seed) + " to " +
-           std::to_string(cellSeed(r, r.count - 1)) + ", generation " +
+           std::to_string(cellSeed(r, r.count - 1)) + wrapping + ", generation " +
            std::to_string(r.generation) + ", " + std::to_string(layout.columns) + " x " +
            std::to_string(layout.rows) + " cells of " + sizeText(r.width, r.height) +
            ", row by row";
@@ -78,7 +117,7 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
     PngEncoder encoder(int(layout.width()), int(layout.height()), pictureTexts(o));
-    Progress progress(o.count);
+    Progress progress(o.progress ? o.count : 0);
     SheetWork work;
     work.count = o.count;
     work.jobs = o.jobs;
@@ -91,7 +130,7 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
         };
     };
     work.finishCell = [&](int cell, Image& picture) {
-        labelCell(picture, std::to_string(cellSeed(o, cell)));
+        labelCell(picture, cellSeedText(o, cell));
         progress.cellDone(cell, cellSeed(o, cell));
     };
     work.takeRow = [&](const std::uint8_t* rgb) { encoder.writeRow(rgb); };

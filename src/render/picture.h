@@ -17,6 +17,7 @@ struct PictureRequest {
     int count;             // 1 for one toadstool, more for a sheet of that many seeds
     int jobs;              // threads that render a sheet's cells, at least 1
     std::string software;  // the program, named in the file
+    bool progress;         // a sheet's progress on standard error, where it is a terminal
 };
 
 // "seed S, generation N", as every line and picture names a toadstool.
@@ -28,8 +29,16 @@ std::string sizeText(int width, int height);
 // The seed of a sheet's cell: the seeds run on from the first, wrapping at 2^32.
 std::uint32_t cellSeed(const PictureRequest& request, int cell);
 
-// "16 seeds from 100 to 115, generation 1, 4 x 4 cells of 128x96, row by row".
+// True when the cell's seed has wrapped past 4294967295 to 0 and on.
+bool hasWrapped(const PictureRequest& request, int cell);
+
+// "16 seeds from 100 to 115, generation 1, 4 x 4 cells of 128x96, row by row", and where
+// the seeds wrap, "... from 4294967294 to 1 (wrapping from 4294967295 to 0), ...".
 std::string sheetDescription(const PictureRequest& request);
+
+// A cell's seed as its label and the lines of the output give it: "0 (wrapped)" where it
+// has wrapped.
+std::string cellSeedText(const PictureRequest& request, int cell);
 
 // The PNG, `first` being the toadstool of the request's seed and generation. Throws
 // Failure, saying what is missing, without EGL.

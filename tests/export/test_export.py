@@ -6,6 +6,7 @@ import os
 import pty
 import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -98,7 +99,7 @@ class ContactSheetTest(ExporterTest):
         out = self.exported("--seed", "4294967294", "--count", "3", "--size", "64x48",
                             self.path("sheet.png"))
         lines = out.splitlines()
-        self.assertEqual(lines[1:], ["row 1: 4294967294 4294967295", "row 2: 0"])
+        self.assertEqual(lines[1:], ["row 1: 4294967294 4294967295", "row 2: 0 (wrapped)"])
         sheet = read_png(self.path("sheet.png"))
         self.assertEqual((sheet.width, sheet.height), (128, 96))
         self.exported("--seed", "0", "--size", "64x48", self.path("zero.png"))
@@ -144,12 +145,12 @@ class ContactSheetTest(ExporterTest):
         self.assertEqual(files[1], files[0])
         self.assertEqual(files[2], files[0])
 
-    def test_progress_shows_on_a_terminal_only(self):
+    def on_a_terminal(self, *args, interrupt_after=None):
+        """What the exporter shows on a terminal for its standard error, and its status;
+        SIGINT once `interrupt_after` has shown."""
         main, terminal = pty.openpty()
         self.addCleanup(os.close, main)
-        result = subprocess.run([EXPORTER, "-q", "--count", "6", "--size", "32x32",
-                                 self.path("s.png")], stdout=subprocess.PIPE, stderr=terminal,
-                                timeout=120)
+        process = subprocess.Popen([EXPORTER, *args], stdout=subprocess.DEVNULL, stderr=terminal)
         os.close(terminal)
         shown = b""
         while True:
@@ -160,9 +161,61 @@ class ContactSheetTest(ExporterTest):
             if not chunk:
                 break
             shown += chunk
-        self.assertEqual(result.returncode, 0)
+            if interrupt_after and interrupt_after in shown and process.poll() is None:
+                process.send_signal(signal.SIGINT)
+                interrupt_after = None
+        return shown, process.wait(timeout=120)
+
+    def test_progress_shows_on_a_terminal_and_is_cleared_however_the_sheet_ends(self):
+        shown, status = self.on_a_terminal("--count", "6", "--size", "32x32", self.path("s.png"))
+        self.assertEqual(status, 0)
         self.assertIn(b"[6/6] seed ", shown)
-        # Through a pipe, as every other test runs it, standard error stays empty.
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
+        shown, status = self.on_a_terminal("--count", "1024", "--size", "64x64", "--jobs", "1",
+                                           self.path("big.png"), interrupt_after=b"[3/1024]")
+        self.assertEqual(status, -signal.SIGINT)
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-40:])
+        self.assertFalse(os.path.exists(self.path("big.png")))
+        # Quiet shows nothing, and through a pipe, as every other test runs it, standard
+        # error stays empty.
+        shown, status = self.on_a_terminal("-q", "--count", "6", "--size", "32x32",
+                                           self.path("q.png"))
+        self.assertEqual((shown, status), (b"", 0))
+
+    def test_seeds_that_wrap_past_4294967295_say_so(self):
+        out = self.exported("--seed", "4294967294", "--count", "3", "--size", "64x48",
+                            self.path("w.png"))
+        self.assertTrue(out.startswith(f"wrote {self.path('w.png')}: 3 seeds from 4294967294 "
+                                       "to 0 (wrapping from 4294967295 to 0), generation 1"), out)
+        self.assertIn("row 2: 0 (wrapped)\n", out)
+        self.assertIn("(wrapping from 4294967295 to 0)", png_texts(self.path("w.png"))["Description"])
+        self.assertIn("wrap to 0", export("--help").stdout)
+
+    def test_an_option_no_output_uses_is_accepted_with_a_note(self):
+        cases = [
+            (["--scale", "2", "a.png"], ["--scale"]),
+            (["--size", "64x48", "a.glb"], ["--size"]),
+            (["--count", "4", "a.obj"], ["--count"]),
+            (["--jobs", "3", "a.glb", "b.png"], ["--jobs"]),
+            (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
+             []),
+        ]
+        for args, unused in cases:
+            with self.subTest(args=args):
+                result = export(*args, cwd=self.dir.name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                notes = result.stderr.splitlines()
+                self.assertEqual([n.split()[2] for n in notes], unused, result.stderr)
+                for note in notes:
+                    self.assertRegex(note, r"^zelkrin-export: note: --\w+ has no effect on these "
+                                           r"outputs: ")
+                self.assertEqual(export("-q", *args, cwd=self.dir.name).stderr, "")
+        # Beside a sheet, a model file holds the toadstool of --seed.
+        self.exported("--seed", "9", "--count", "4", "--size", "32x32", self.path("m.glb"),
+                      self.path("m.png"))
+        self.exported("--seed", "9", self.path("n.glb"))
+        with open(self.path("m.glb"), "rb") as m, open(self.path("n.glb"), "rb") as n:
+            self.assertEqual(m.read(), n.read())
 
     def test_pictures_say_which_toadstool_they_show(self):
         self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))
@@ -277,7 +330,6 @@ class BadInputTest(ExporterTest):
             (["--size", "16385x2", "a.png"], 2, "not '16385x2'"),
             (["a.fbx"], 2, "unknown output format '.fbx' of 'a.fbx': the known ones are .glb, .gltf, .obj and .png"),
             ([], 2, "no output file given"),
-            (["--count", "4", "a.png", "a.obj"], 2, "only a .png can hold, not 'a.obj'"),
             (["--bogus", "a.glb"], 2, "--bogus"),
             (["missing/a.glb"], 1, "cannot write missing/a.glb: No such file or directory"),
             (["afile/a.glb"], 1, "cannot write afile/a.glb: Not a directory"),
