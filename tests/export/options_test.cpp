@@ -86,10 +86,6 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
 TEST(Options, CombinationsThatCannotWork) {
     Options none;
     EXPECT_THROW(checkCombination(none), UsageError);
-    Options sheetAsModel;
-    sheetAsModel.count = 4;
-    sheetAsModel.outputs = {{"a.png", Format::png}, {"b.obj", Format::obj}};
-    EXPECT_THROW(checkCombination(sheetAsModel), UsageError);
     Options tooLarge;
     tooLarge.count = 5;  // 3 x 2 cells
     tooLarge.width = 6000;
@@ -97,6 +93,25 @@ TEST(Options, CombinationsThatCannotWork) {
     EXPECT_THROW(checkCombination(tooLarge), UsageError);
     tooLarge.width = 5000;
     EXPECT_NO_THROW(checkCombination(tooLarge));
+}
+
+// Each option that no output uses is named once; one that some output uses is not.
+TEST(Options, UnusedOptionsAreTheOnesNoOutputTakes) {
+    Options models;
+    models.outputs = {{"a.glb", Format::glb}, {"b.obj", Format::obj}};
+    const std::vector<std::string> all = {"--scale", "--size", "--count", "--jobs"};
+    std::vector<std::string> named;
+    for (const std::string& notice : unusedOptions(models, all)) {
+        named.push_back(notice.substr(0, notice.find(' ')));
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"--size", "--count", "--jobs"}));
+    Options sheet = models;
+    sheet.count = 4;
+    sheet.outputs.push_back({"s.png", Format::png});
+    EXPECT_TRUE(unusedOptions(sheet, all).empty());
+    sheet.count = 1;
+    EXPECT_EQ(unusedOptions(sheet, all).size(), 1u) << "--jobs without a sheet";
+    EXPECT_TRUE(unusedOptions(models, {"--scale"}).empty());
 }
 
 // An mtllib line cannot name a file with a space for the common readers; a directory's
