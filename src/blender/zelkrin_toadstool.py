@@ -21,6 +21,7 @@ import time
 
 import bpy
 from bpy.props import FloatProperty, IntProperty, StringProperty
+from bpy_extras import object_utils
 
 EXPORTER = "zelkrin-export"
 PARTS = ("cap", "spots", "stem")
@@ -43,7 +44,8 @@ def parse_seed(text):
     text = text.strip()
     if not text:
         return int(time.time()) & SEED_MAX
-    if not text.isdigit() or int(text) > SEED_MAX:
+    # Only ASCII digits: Python's isdigit() and int() take other scripts' digits too.
+    if not (text.isascii() and text.isdigit()) or int(text) > SEED_MAX:
         raise ToadstoolError(f"The seed must be a whole number from 0 to {SEED_MAX}, not '{text}'")
     return int(text)
 
@@ -111,8 +113,21 @@ def to_blender(p):
     return (p[0], -p[2], p[1])
 
 
+def usable_scale(scale):
+    """Blender keeps the scale in single precision, in which the smallest, 1e-6, lies just
+    below the exporter's range: a scale at or past an end is taken as that end."""
+    return min(max(scale, SMALLEST_SCALE), LARGEST_SCALE)
+
+
 def matte_material(name, linear_color):
+    """The add-on's material of a part in this colour: the one made before, where there is
+    one, else a new one."""
+    for material in bpy.data.materials:
+        if material.get("zelkrin_part") == name and all(
+                abs(a - b) <= 1e-6 for a, b in zip(material.diffuse_color, linear_color)):
+            return material
     material = bpy.data.materials.new(name)
+    material["zelkrin_part"] = name
     material.diffuse_color = (*linear_color, 1.0)
     material.roughness = 1.0
     material.specular_intensity = 0.0
@@ -130,8 +145,9 @@ def matte_material(name, linear_color):
     return material
 
 
-def part_object(name, positions, faces, material):
-    """A flat-shaded mesh of the part's own positions, in the file's order."""
+def part_object(name, positions, faces, material, lift):
+    """A flat-shaded mesh of the part's own positions, in the file's order, raised by `lift`
+    within its parent."""
     used = sorted({v for face in faces for v, _ in face})
     number = {v: i for i, v in enumerate(used)}
     mesh = bpy.data.meshes.new(name)
@@ -141,31 +157,33 @@ def part_object(name, positions, faces, material):
         polygon.use_smooth = False
     mesh.materials.append(material)
     mesh.update()
-    return bpy.data.objects.new(name, mesh)
+    part = bpy.data.objects.new(name, mesh)
+    part.location = (0.0, 0.0, lift)
+    return part
 
 
-def add_toadstool(context, seed, generation, obj_text, mtl_text):
+def add_toadstool(context, operator, seed, generation, scale, obj_text, mtl_text):
+    """An empty standing where Blender's own Add > Mesh objects stand (the 3D cursor, aligned
+    as the operator says), and the three parts under it, the stem's foot at its origin."""
     positions, _, faces = read_obj(obj_text)
     colors = read_mtl(mtl_text)
-    collection = context.collection
-    root = bpy.data.objects.new("toadstool", None)
-    root.location = context.scene.cursor.location
+    root = object_utils.object_data_add(context, None, operator=operator, name="toadstool")
+    root.empty_display_type = "PLAIN_AXES"
     # Blender's integer properties hold 32 signed bits, too few for every seed.
     root["seed"] = str(seed)
     root["generation"] = generation
-    collection.objects.link(root)
+    root["scale"] = scale
+    foot = min(to_blender(p)[2] for p in positions)
     for name in PARTS:
-        part = part_object(name, positions, faces[name], matte_material(name, colors[name]))
+        part = part_object(name, positions, faces[name], matte_material(name, colors[name]),
+                           -foot)
         part.parent = root
-        collection.objects.link(part)
-    for selected in context.selected_objects:
-        selected.select_set(False)
-    root.select_set(True)
+        root.users_collection[0].objects.link(part)
     context.view_layer.objects.active = root
     return root
 
 
-class ZELKRIN_OT_toadstool(bpy.types.Operator):
+class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
     """Add the toadstool of a seed, as the Zelkrin viewer grows it"""
 
     bl_idname = "mesh.zelkrin_toadstool"
@@ -188,14 +206,15 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator):
     def execute(self, context):
         try:
             seed = parse_seed(self.seed)
+            scale = usable_scale(self.scale)
             obj_text, mtl_text = exported_toadstool(exporter_path(context), seed,
-                                                    self.generation, self.scale)
+                                                    self.generation, scale)
         except (ToadstoolError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         # Kept, so that adjusting the other values later keeps this toadstool.
         self.seed = str(seed)
-        add_toadstool(context, seed, self.generation, obj_text, mtl_text)
+        add_toadstool(context, self, seed, self.generation, scale, obj_text, mtl_text)
         return {"FINISHED"}
 
 

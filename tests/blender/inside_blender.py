@@ -54,6 +54,7 @@ def described(root):
         "location": list(root.location),
         "seed": root.get("seed"),
         "generation": root.get("generation"),
+        "scale": root.get("scale"),
         "parts": parts,
         "objects": sorted(o.name for o in bpy.data.objects),
     }
@@ -76,8 +77,28 @@ for case in cases:
     report["cases"].append({"result": result, "error": error,
                             "made": described(root) if root else None})
 
+# A second toadstool of the same colours takes the add-on's materials again; another cap
+# colour makes one more.
 clear()
-for name, values in {"bad seed": {"seed": "12x"}, "large seed": {"seed": "4294967296"}}.items():
+run(seed="11")
+run(seed="11")
+same = sorted(m.name for m in bpy.data.materials)
+run(seed="12")
+report["materials"] = {"same colours": same, "another cap": sorted(m.name for m in bpy.data.materials)}
+
+# Scales at and past the ends of the range, as Blender's single precision holds them.
+report["scales"] = {}
+for scale in (1e-6, 0.0, -1.0, 1e6):
+    clear()
+    result, error = run(seed="5", scale=scale)
+    root = bpy.data.objects.get("toadstool")
+    report["scales"][repr(scale)] = {"result": result, "error": error,
+                                     "stored": root.get("scale") if root else None}
+
+clear()
+refused_seeds = {"bad seed": "12x", "large seed": "4294967296", "superscript digit": "\u00b2",
+                 "Arabic-Indic digits": "\u0663\u0664"}
+for name, values in {name: {"seed": seed} for name, seed in refused_seeds.items()}.items():
     result, error = run(**values)
     report["refusals"][name] = {"result": result, "error": error,
                                 "objects": len(bpy.data.objects)}
@@ -126,6 +147,8 @@ report["obj import"] = imported
 # shorter side spanning 40 units at zoom 3; colours as they are, on black.
 clear()
 first = cases[0]
+# The toadstool stands on the cursor; its foot is 5 units below the viewer's centre.
+bpy.context.scene.cursor.location = (0, 0, -5)
 run(seed=first["seed"], generation=first["generation"], scale=1.0)
 scene = bpy.context.scene
 camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))

@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
@@ -98,10 +98,16 @@ class AddOn(unittest.TestCase):
                 self.assertEqual(made["objects"], ["cap", "spots", "stem", "toadstool"])
                 self.assertEqual((made["type"], made["seed"], made["generation"]),
                                  ("EMPTY", case["seed"], case["generation"]))
+                self.assertAlmostEqual(made["scale"], case["scale"])
                 cursor = case.get("cursor", [0, 0, 0])
                 self.assertEqual(made["location"], cursor)
                 with tempfile.TemporaryDirectory() as folder:
                     printed, positions, normals, faces = exporter_files(case, folder)
+                # It stands on the cursor: the stem's foot is where the cursor is.
+                foot = min(p[2] for p in positions)
+                lowest = min(part["min"][2] for part in made["parts"].values())
+                self.assertAlmostEqual(lowest, cursor[2], delta=1e-5 * max(case["scale"], 1))
+                lift = [0, 0, -foot]
                 self.assertEqual(sum(p["triangles"] for p in made["parts"].values()), printed)
                 for name, part in made["parts"].items():
                     self.assertEqual((part["type"], part["material"], part["smooth"]),
@@ -110,8 +116,8 @@ class AddOn(unittest.TestCase):
                     self.assertEqual(part["polygons"], len(faces[name]), name)
                     used = [positions[v] for face in faces[name] for v, _ in face]
                     for k in range(3):
-                        low = min(p[k] for p in used) + cursor[k]
-                        high = max(p[k] for p in used) + cursor[k]
+                        low = min(p[k] for p in used) + cursor[k] + lift[k]
+                        high = max(p[k] for p in used) + cursor[k] + lift[k]
                         tolerance = 1e-5 * case["scale"] * 10
                         self.assertAlmostEqual(part["min"][k], low, delta=tolerance)
                         self.assertAlmostEqual(part["max"][k], high, delta=tolerance)
@@ -147,9 +153,21 @@ class AddOn(unittest.TestCase):
         self.assertEqual(imported["stem"]["islands"], 1)
         self.assertGreaterEqual(imported["spots"]["islands"], 1)
 
+    def test_materials_are_made_once_for_each_colour(self):
+        materials = self.report["materials"]
+        self.assertEqual(materials["same colours"], ["cap", "spots", "stem"])
+        self.assertEqual(materials["another cap"], ["cap", "cap.001", "spots", "stem"])
+
+    def test_scales_at_and_past_the_ends_of_the_range_are_taken_as_the_ends(self):
+        for scale, stored in [("1e-06", 1e-6), ("0.0", 1e-6), ("-1.0", 1e-6), ("1000000.0", 1e6)]:
+            with self.subTest(scale):
+                made = self.report["scales"][scale]
+                self.assertEqual((made["result"], made["error"]), (["FINISHED"], None))
+                self.assertEqual(made["stored"], stored)
+
     def test_refusals_are_reports_that_add_nothing(self):
         refusals = self.report["refusals"]
-        for name in ["bad seed", "large seed"]:
+        for name in ["bad seed", "large seed", "superscript digit", "Arabic-Indic digits"]:
             with self.subTest(name):
                 self.assertIsNone(refusals[name]["result"])
                 self.assertIn("The seed must be a whole number from 0 to 4294967295",
