@@ -126,6 +126,8 @@ void addOptions(CLI::App& app, Arguments& a) {
                        std::to_string(jobsLimit) + defaulted("one per hardware thread"))
         ->type_name("N")
         ->transform(checkedNumber(parseJobs));
+    app.add_flag("--transparent", o.transparent,
+                 "a .png's background transparent (RGBA), not black (RGB)");
     app.add_flag("-q,--quiet", o.quiet,
                  "print nothing but errors: no line for the files written, no progress, no note");
     app.add_option("OUTPUT", a.outputs,
@@ -134,8 +136,9 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->type_name("FILE");
     app.set_version_flag("--version", software);
     app.footer(
-        "An option that none of the outputs uses (--scale with only a .png, --size, --count or\n"
-        "--jobs with only model files) is accepted with a note on standard error.\n\n"
+        "An option that none of the outputs uses (--scale with only a .png; --size, --count,\n"
+        "--jobs or --transparent with only model files) is accepted with a note on standard\n"
+        "error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"
@@ -280,7 +283,7 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name : {"--scale", "--size", "--count", "--jobs"}) {
+        for (const char* name : {"--scale", "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         for (const std::string& notice : unusedOptions(options, given)) {

@@ -140,7 +140,8 @@ void checkObjName(const std::string& objPath) {
 }
 
 PictureRequest pictureRequest(const Options& o, const std::string& software) {
-    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software, !o.quiet};
+    return {o.seed, o.generation, o.width,  o.height,     o.count,
+            o.jobs, software,     !o.quiet, o.transparent};
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
@@ -155,6 +156,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders on several threads"},
+        {"--transparent", picture, "only a .png has a background"},
     };
     std::vector<std::string> notices;
     for (const auto& use : uses) {

@@ -29,7 +29,8 @@ struct Options {
     int count = 1;
     double scale = 1.0;
     int jobs = hardwareThreads();  // worker threads for a contact sheet
-    bool quiet = false;            // no line for each file written
+    bool quiet = false;            // no line for each file written, no progress, no note
+    bool transparent = false;      // a .png's background transparent, not black
     std::vector<Output> outputs;
 };
 

@@ -63,8 +63,10 @@ void labelCell(Image& cell, const std::string& text) {
     for (int y = 0; y < box.height; ++y) {
         for (int x = 0; x < box.width; ++x) {
             const int a = coverage[y * stride + x];
-            std::uint8_t* pixel = &cell.rgb[(size_t(box.top + y) * cell.width + box.left + x) * 3];
+            std::uint8_t* pixel =
+                &cell.pixels[(size_t(box.top + y) * cell.width + box.left + x) * cell.channels];
             for (int k = 0; k < 3; ++k) pixel[k] = std::uint8_t(a + pixel[k] * (255 - a) / 255);
+            if (cell.channels == 4) pixel[3] = std::uint8_t(std::max(a, int(pixel[3])));
         }
     }
 }

@@ -79,9 +79,9 @@ void work(CellQueue& queue, const SheetWork& sheet) {
 }
 
 void writeBands(const SheetLayout& layout, const SheetWork& sheet, CellQueue& queue) {
-    Image band{int(layout.width()), layout.cellHeight, {}};
+    Image band{int(layout.width()), layout.cellHeight, {}, sheet.channels};
     for (int row = 0; row < layout.rows; ++row) {
-        band.rgb.assign(size_t(band.width) * band.height * 3, 0);
+        band.pixels.assign(band.rowBytes() * band.height, 0);
         for (int column = 0; column < layout.columns; ++column) {
             const int cell = row * layout.columns + column;
             if (cell >= sheet.count) break;
@@ -89,7 +89,7 @@ void writeBands(const SheetLayout& layout, const SheetWork& sheet, CellQueue& qu
             sheet.finishCell(cell, image);
             placeImage(band, image, column * layout.cellWidth, 0);
         }
-        for (int y = 0; y < band.height; ++y) sheet.takeRow(&band.rgb[size_t(y) * band.width * 3]);
+        for (int y = 0; y < band.height; ++y) sheet.takeRow(&band.pixels[y * band.rowBytes()]);
     }
 }
 

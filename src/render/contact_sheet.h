@@ -27,6 +27,7 @@ using CellRenderer = std::function<Image(int cell)>;
 struct SheetWork {
     int count;
     int jobs;                                              // worker threads, at least 1
+    int channels;                                          // of every cell: 3 RGB, 4 RGBA
     std::function<CellRenderer()> newRenderer;             // called once on each worker thread
     std::function<void(int cell, Image&)> finishCell;      // on the calling thread, in cell order
     std::function<void(const std::uint8_t* rgb)> takeRow;  // the sheet's rows, from the top

@@ -70,8 +70,8 @@ EglDisplay::~EglDisplay() {
     eglTerminate(display_);
 }
 
-OffscreenRenderer::OffscreenRenderer(const EglDisplay& display, int width, int height)
-    : context_(std::make_unique<Context>()), width_(width), height_(height) {
+OffscreenRenderer::OffscreenRenderer(const EglDisplay& display, int width, int height, int channels)
+    : context_(std::make_unique<Context>()), width_(width), height_(height), channels_(channels) {
     Context& c = *context_;
     c.display = display.handle();
     c.context = compatibilityContext(c.display);
@@ -119,16 +119,18 @@ Image OffscreenRenderer::render(const GrownToadstool& toadstool) {
     drawFrame(width_, height_, startView, c.lists);
     glFinish();
 
-    // Read as RGB straight into the picture; OpenGL's rows run from the bottom, the
-    // picture's from the top, so they are swapped in place.
-    Image image{width_, height_, std::vector<std::uint8_t>(size_t(width_) * height_ * 3)};
+    // Read straight into the picture; OpenGL's rows run from the bottom, the picture's from
+    // the top, so they are swapped in place. The background's alpha is the cleared 0, the
+    // toadstool's the lit 1.
+    Image image{width_, height_, {}, channels_};
+    image.pixels.resize(image.rowBytes() * height_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, image.rgb.data());
-    const size_t rowBytes = size_t(width_) * 3;
-    for (int y = 0; y < height_ / 2; ++y) {
-        std::swap_ranges(image.rgb.begin() + y * rowBytes, image.rgb.begin() + (y + 1) * rowBytes,
-                         image.rgb.begin() + (height_ - 1 - y) * rowBytes);
-    }
+    glReadPixels(0, 0, width_, height_, channels_ == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    const size_t rowBytes = image.rowBytes();
+    auto row = [&](int y) { return image.pixels.begin() + y * rowBytes; };
+    for (int y = 0; y < height_ / 2; ++y)
+        std::swap_ranges(row(y), row(y + 1), row(height_ - 1 - y));
     return image;
 }
 

@@ -30,7 +30,8 @@ private:
 class OffscreenRenderer {
 public:
     // Throws Failure, saying what is missing, when no context can be had.
-    OffscreenRenderer(const EglDisplay& display, int width, int height);
+    // `channels` is 3 for an opaque RGB picture, 4 for RGBA with a transparent background.
+    OffscreenRenderer(const EglDisplay& display, int width, int height, int channels);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<Context> context_;
     int width_;
     int height_;
+    int channels_;
 };
 
 }  // namespace zelkrin::internal

@@ -111,18 +111,20 @@ std::string sheetDescription(const PictureRequest& r) {
 // the calling thread labels them and encodes the sheet a band of cells at a time.
 std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
     const EglDisplay display;
+    const int channels = o.transparent ? 4 : 3;
     if (o.count == 1) {
-        OffscreenRenderer renderer(display, o.width, o.height);
+        OffscreenRenderer renderer(display, o.width, o.height, channels);
         return pngFile(renderer.render(first), pictureTexts(o));
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    PngEncoder encoder(int(layout.width()), int(layout.height()), pictureTexts(o));
+    PngEncoder encoder(int(layout.width()), int(layout.height()), channels, pictureTexts(o));
     Progress progress(o.progress ? o.count : 0);
     SheetWork work;
     work.count = o.count;
     work.jobs = o.jobs;
+    work.channels = channels;
     work.newRenderer = [&]() -> CellRenderer {
-        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height);
+        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height, channels);
         // The first cell's toadstool is the one the call has grown already.
         return [&o, &first, renderer](int cell) {
             return renderer->render(cell == 0 ? first

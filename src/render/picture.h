@@ -18,6 +18,7 @@ struct PictureRequest {
     int jobs;              // threads that render a sheet's cells, at least 1
     std::string software;  // the program, named in the file
     bool progress;         // a sheet's progress on standard error, where it is a terminal
+    bool transparent;      // RGBA with a transparent background, not RGB on black
 };
 
 // "seed S, generation N", as every line and picture names a toadstool.

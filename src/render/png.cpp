@@ -9,9 +9,9 @@ namespace zelkrin::internal {
 
 void placeImage(Image& sheet, const Image& cell, int left, int top) {
     for (int y = 0; y < cell.height; ++y) {
-        const auto* from = &cell.rgb[size_t(y) * cell.width * 3];
-        auto* to = &sheet.rgb[(size_t(top + y) * sheet.width + left) * 3];
-        std::copy(from, from + size_t(cell.width) * 3, to);
+        const auto* from = &cell.pixels[y * cell.rowBytes()];
+        auto* to = &sheet.pixels[(size_t(top + y) * sheet.width + left) * sheet.channels];
+        std::copy(from, from + cell.rowBytes(), to);
     }
 }
 
@@ -38,10 +38,11 @@ struct PngEncoder::State {
     std::string out;
     std::vector<png_text> texts;
 
-    bool start(int width, int height) {
+    bool start(int width, int height, int channels) {
         if (setjmp(png_jmpbuf(png))) return false;
         png_set_write_fn(png, &out, appendBytes, noFlush);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                     channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
         // Measured on 64- and 256-cell sheets of 256x256: the Sub filter alone at zlib's
@@ -52,9 +53,9 @@ struct PngEncoder::State {
         return true;
     }
 
-    bool row(const std::uint8_t* rgb) {
+    bool row(const std::uint8_t* pixels) {
         if (setjmp(png_jmpbuf(png))) return false;
-        png_write_row(png, rgb);
+        png_write_row(png, pixels);
         return true;
     }
 
@@ -65,7 +66,7 @@ struct PngEncoder::State {
     }
 };
 
-PngEncoder::PngEncoder(int width, int height, const std::vector<PngText>& texts)
+PngEncoder::PngEncoder(int width, int height, int channels, const std::vector<PngText>& texts)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -82,7 +83,7 @@ PngEncoder::PngEncoder(int width, int height, const std::vector<PngText>& texts)
         chunk.text = const_cast<char*>(t.text.c_str());
         s.texts.push_back(chunk);
     }
-    if (!s.start(width, height)) {
+    if (!s.start(width, height, channels)) {
         png_destroy_write_struct(&s.png, &s.info);
         encodingFailed();
     }
@@ -92,8 +93,8 @@ PngEncoder::~PngEncoder() {
     png_destroy_write_struct(&state_->png, &state_->info);
 }
 
-void PngEncoder::writeRow(const std::uint8_t* rgb) {
-    if (!state_->row(rgb)) encodingFailed();
+void PngEncoder::writeRow(const std::uint8_t* row) {
+    if (!state_->row(row)) encodingFailed();
 }
 
 std::string PngEncoder::finish() {
@@ -102,9 +103,8 @@ std::string PngEncoder::finish() {
 }
 
 std::string pngFile(const Image& image, const std::vector<PngText>& texts) {
-    PngEncoder encoder(image.width, image.height, texts);
-    for (int y = 0; y < image.height; ++y)
-        encoder.writeRow(&image.rgb[size_t(y) * image.width * 3]);
+    PngEncoder encoder(image.width, image.height, image.channels, texts);
+    for (int y = 0; y < image.height; ++y) encoder.writeRow(&image.pixels[y * image.rowBytes()]);
     return encoder.finish();
 }
 

@@ -1,4 +1,5 @@
-// An opaque RGB picture and its PNG file, whole or a row at a time.
+// A picture, opaque RGB or RGBA with a transparent background, and its PNG file, whole or
+// a row at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,10 @@ namespace zelkrin::internal {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;  // rows from the top, three bytes a pixel
+    std::vector<std::uint8_t> pixels;  // rows from the top, `channels` bytes a pixel
+    int channels = 3;                  // 3 for RGB, 4 for RGBA
+
+    size_t rowBytes() const { return size_t(width) * channels; }
 };
 
 // Copies `cell` into `sheet` with its top-left corner at (left, top).
@@ -26,13 +30,13 @@ struct PngText {
 // Encodes a picture row by row from the top, so that only the compressed file is held.
 class PngEncoder {
 public:
-    PngEncoder(int width, int height, const std::vector<PngText>& texts);
+    PngEncoder(int width, int height, int channels, const std::vector<PngText>& texts);
     ~PngEncoder();
     PngEncoder(const PngEncoder&) = delete;
     PngEncoder& operator=(const PngEncoder&) = delete;
 
-    // The next row: width RGB pixels.
-    void writeRow(const std::uint8_t* rgb);
+    // The next row: width pixels of the encoder's channels.
+    void writeRow(const std::uint8_t* row);
 
     // The file, once every row is written.
     std::string finish();

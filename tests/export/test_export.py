@@ -307,6 +307,34 @@ class ModelFileTest(ExporterTest):
                 self.assertEqual(meshes, expected)
 
 
+class TransparentTest(ExporterTest):
+    def rgba(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                              capture_output=True).stdout
+        return [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
+
+    def test_a_transparent_picture_is_the_opaque_one_with_its_background_see_through(self):
+        for extra in [[], ["--count", "4", "--size", "128x128"]]:
+            with self.subTest(extra=extra):
+                self.exported("--seed", "31337", *extra, self.path("opaque.png"))
+                self.exported("--seed", "31337", "--transparent", *extra,
+                              self.path("clear.png"))
+                with open(self.path("clear.png"), "rb") as f:
+                    self.assertEqual(f.read()[25], 6, "colour type RGBA")
+                opaque, clear = self.rgba(self.path("opaque.png")), self.rgba(self.path("clear.png"))
+                self.assertEqual(len(opaque), len(clear))
+                seen = {0: 0, 255: 0}
+                for o, c in zip(opaque, clear):
+                    self.assertIn(c[3], (0, 255) if not extra else range(256))
+                    if c[3] == 0:
+                        self.assertEqual(o[:3], (0, 0, 0))
+                    if c[3] == 255:
+                        self.assertEqual(c[:3], o[:3])
+                    seen[c[3]] = seen.get(c[3], 0) + 1
+                self.assertGreater(seen[0], len(clear) // 4)
+                self.assertGreater(seen[255], len(clear) // 10)
+
+
 class BadInputTest(ExporterTest):
     def assert_refused(self, args, status, message, cwd=None, env=None):
         result = export(*args, cwd=cwd or self.dir.name, env=env)

@@ -111,6 +111,10 @@ class InstallTree(unittest.TestCase):
                                      text=False).stdout)
         self.assertEqual((icon.width, icon.height), (256, 256))
         self.assertTrue(any(not harness.is_grey(p) for _, _, p in icon.lit()), "a coloured cap")
+        # Its background is transparent: the corners' alpha is 0, the middle's 255.
+        alpha = [run("convert", self.path(ICON), "-format", f"%[fx:int(255*p{{{x},{y}}}.a)]",
+                     "info:").stdout for x, y in [(0, 0), (255, 255), (128, 128)]]
+        self.assertEqual(alpha, ["0", "0", "255"])
 
     def test_the_installed_exporter_writes_a_model(self):
         with tempfile.TemporaryDirectory() as out:

@@ -28,6 +28,7 @@ std::vector<std::uint8_t> sheetRows(const SheetLayout& layout, int count, int jo
     SheetWork work;
     work.count = count;
     work.jobs = jobs;
+    work.channels = 3;
     work.newRenderer = [&]() -> CellRenderer {
         return [&](int cell) {
             const size_t bytes = size_t(layout.cellWidth) * layout.cellHeight * 3;
@@ -63,6 +64,7 @@ TEST(ContactSheet, AWorkersFailureReachesTheCaller) {
     SheetWork work;
     work.count = 50;
     work.jobs = 4;
+    work.channels = 3;
     work.newRenderer = []() -> CellRenderer {
         return [](int cell) -> Image {
             if (cell == 17) throw std::runtime_error("cell 17 failed");
