@@ -214,6 +214,20 @@ class DebianPackage(unittest.TestCase):
             self.assertTrue(all(len(line) <= 80 for line in
                                 self.field("Description", package).splitlines()))
 
+    def test_packaging_builds_only_what_it_installs(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tree = os.path.join(tmp, "tree")
+            configured = run("cmake", "-S", SOURCE, "-B", tree, "-DZELKRIN_TESTS=ON",
+                             "-DZELKRIN_BENCHMARKS=ON", "-DZELKRIN_E2E=OFF")
+            self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+            made = run("cpack", "-G", "DEB", "-B", os.path.join(tmp, "debs"), cwd=tree,
+                       env=dict(os.environ, MAKEFLAGS=f"-j{os.cpu_count()}"), timeout=1200)
+            self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+            self.assertEqual(len([f for f in os.listdir(os.path.join(tmp, "debs"))
+                                  if f.endswith(".deb")]), 3)
+            for unwanted in ["tests/model_tests", "tests/library_tests", "bench/model_bench"]:
+                self.assertFalse(os.path.exists(os.path.join(tree, unwanted)), unwanted)
+
     def test_lintian_reports_no_error_and_no_warning(self):
         for package, deb in self.debs.items():
             with self.subTest(package):
