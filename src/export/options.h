@@ -40,7 +40,7 @@ struct UsageError : std::invalid_argument {
 };
 
 constexpr int sizeLimit = 16384;  // a side of a picture or a sheet
-constexpr int countLimit = 1024;  // cells of a sheet
+constexpr int countLimit = 4096;  // cells of a sheet
 constexpr int jobsLimit = 1024;
 
 // Each throws UsageError naming the option and the value. Spaces around a number are

@@ -1,6 +1,8 @@
 #include "export/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,7 +149,26 @@ void checkWritable(const std::string& path) {
     }
 }
 
+// Ctrl-C, a TERM or a hang-up waits while the files are written and renamed, so that no
+// temporary is left behind; it takes effect as soon as they are done.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 void writeFiles(const std::vector<OutputFile>& files) {
+    const SignalsHeld held;
     std::vector<std::string> targets;
     for (const OutputFile& file : files) {
         checkWritable(file.path);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/banded_png.h"
 #include "render/cell_label.h"
 #include "render/contact_sheet.h"
 #include "render/offscreen.h"
@@ -73,6 +74,13 @@ private:
     struct sigaction terminate_ = {};
 };
 
+// A display and a context of a worker's own; the context ends first.
+struct CellPainter {
+    CellPainter(int width, int height, int channels) : renderer(display, width, height, channels) {}
+    EglDisplay display;
+    OffscreenRenderer renderer;
+};
+
 }  // namespace
 
 std::string toadstoolText(std::uint32_t seed, int generation) {
@@ -107,35 +115,37 @@ std::string sheetDescription(const PictureRequest& r) {
            ", row by row";
 }
 
-// A sheet's cells render on --jobs threads, each with its own context on the one display;
-// the calling thread labels them and encodes the sheet a band of cells at a time.
+// A sheet's cells render in --jobs worker processes, each with its own display and
+// context; the calling thread labels them and hands the sheet a band of cells at a time to
+// threads that deflate it.
 std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
-    const EglDisplay display;
     const int channels = o.transparent ? 4 : 3;
     if (o.count == 1) {
+        const EglDisplay display;
         OffscreenRenderer renderer(display, o.width, o.height, channels);
         return pngFile(renderer.render(first), pictureTexts(o));
     }
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
-    PngEncoder encoder(int(layout.width()), int(layout.height()), channels, pictureTexts(o));
+    BandedPngEncoder encoder(int(layout.width()), int(layout.height()), channels, pictureTexts(o),
+                             o.jobs);
     Progress progress(o.progress ? o.count : 0);
     SheetWork work;
     work.count = o.count;
     work.jobs = o.jobs;
     work.channels = channels;
-    work.newRenderer = [&]() -> CellRenderer {
-        auto renderer = std::make_shared<OffscreenRenderer>(display, o.width, o.height, channels);
+    work.newRenderer = [&o, &first, channels]() -> CellRenderer {
+        const auto painter = std::make_shared<CellPainter>(o.width, o.height, channels);
         // The first cell's toadstool is the one the call has grown already.
-        return [&o, &first, renderer](int cell) {
-            return renderer->render(cell == 0 ? first
-                                              : toadstoolOf(cellSeed(o, cell), o.generation));
+        return [&o, &first, painter](int cell) {
+            return painter->renderer.render(
+                cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation));
         };
     };
     work.finishCell = [&](int cell, Image& picture) {
         labelCell(picture, cellSeedText(o, cell));
         progress.cellDone(cell, cellSeed(o, cell));
     };
-    work.takeRow = [&](const std::uint8_t* rgb) { encoder.writeRow(rgb); };
+    work.takeBand = [&](Image band) { encoder.writeBand(std::move(band)); };
     composeSheet(layout, work);
     return encoder.finish();
 }

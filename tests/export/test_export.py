@@ -137,13 +137,13 @@ class ContactSheetTest(ExporterTest):
 
     def test_the_sheet_is_the_same_file_for_every_number_of_jobs(self):
         files = []
-        for jobs in ["1", "3", "8"]:
+        for jobs in ["1", "2", "3", "8", "15", "64"]:
             self.exported("--seed", "4294967000", "--count", "20", "--size", "80x60", "--jobs",
                           jobs, self.path(f"sheet{jobs}.png"))
             with open(self.path(f"sheet{jobs}.png"), "rb") as f:
                 files.append(f.read())
-        self.assertEqual(files[1], files[0])
-        self.assertEqual(files[2], files[0])
+        for jobs, file in zip(["2", "3", "8", "15", "64"], files[1:]):
+            self.assertEqual(file, files[0], f"--jobs {jobs}")
 
     def on_a_terminal(self, *args, interrupt_after=None):
         """What the exporter shows on a terminal for its standard error, and its status;
@@ -305,6 +305,62 @@ class ModelFileTest(ExporterTest):
                 meshes = dict((m[0], int(m[1])) for m in
                               re.findall(r"\d+ \((\w+)\): \[\d+ / \d+ / (\d+) \| triangle\]", out))
                 self.assertEqual(meshes, expected)
+
+
+def children_of(pid):
+    """The processes that `pid` started and that still run, by their pids."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
+def has_ended(pid):
+    """True when the process is gone or a zombie, as a child of a process that ended is
+    until something reaps it."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+class SheetWorkerTest(ExporterTest):
+    """A sheet's worker processes: a killed one ends the call with one error, and the call
+    ended by a signal leaves no worker and no temporary file behind."""
+
+    def start_sheet(self):
+        process = subprocess.Popen([EXPORTER, "--count", "4096", "--size", "64x64", "--jobs",
+                                    "4", self.path("sheet.png")], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        workers = harness.wait_until(lambda: len(children_of(process.pid)) == 4 and
+                                     children_of(process.pid), what="four workers")
+        return process, workers
+
+    def assert_nothing_left(self, workers):
+        harness.wait_until(lambda: all(has_ended(w) for w in workers), what="the workers' end")
+        self.assertEqual(os.listdir(self.dir.name), [])
+
+    def test_a_killed_worker_ends_the_call_with_one_error_and_no_file(self):
+        process, workers = self.start_sheet()
+        os.kill(workers[1], signal.SIGKILL)
+        out, err = process.communicate(timeout=120)
+        self.assertEqual(process.returncode, 1, err)
+        self.assertEqual(out, "")
+        self.assertRegex(err, r"^zelkrin-export: error: a worker rendering the sheet was killed "
+                              r"by signal 9 \(Killed\) before cell \d+ was done \(pid \d+\)\n$")
+        self.assert_nothing_left(workers)
+
+    def test_interrupt_or_terminate_leaves_no_temporary_and_no_worker(self):
+        for sent in [signal.SIGINT, signal.SIGTERM]:
+            with self.subTest(signal=sent.name):
+                process, workers = self.start_sheet()
+                process.send_signal(sent)
+                process.communicate(timeout=120)
+                self.assertEqual(process.returncode, -sent)
+                self.assert_nothing_left(workers)
 
 
 class TransparentTest(ExporterTest):

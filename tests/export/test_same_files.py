@@ -1,5 +1,6 @@
 """Every file zelkrin-export writes is the same, byte for byte, as the stored digests say:
-a table of seeds and options over every format, pictures and contact sheets included.
+a table of seeds and options over every format, pictures and contact sheets included; and
+every picture's pixels, decoded, are the stored ones.
 
     python3 test_same_files.py --write EXPORTER   prints the digests of EXPORTER's files
 """
@@ -43,8 +44,13 @@ def digests_of(exporter, options, outputs):
                        timeout=300)
         found = {}
         for name in written_files(outputs):
-            with open(os.path.join(folder, name), "rb") as f:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
                 found[name] = hashlib.sha256(f.read()).hexdigest()
+            if name.endswith(".png"):
+                pixels = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
+                                        capture_output=True).stdout
+                found[name + " pixels"] = hashlib.sha256(pixels).hexdigest()
         return found
 
 
@@ -77,7 +83,8 @@ class SameFiles(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--write":
-        print("# sha256 of each file: the options, the file's name, its digest")
+        print("# sha256 of each file: the options, the file's name, its digest; for a picture also")
+        print("# of its pixels as RGBA")
         for options, outputs in CASES:
             for name, digest in digests_of(sys.argv[2], options, outputs).items():
                 print(case_key(options, name), digest)

@@ -1,10 +1,15 @@
-// The sheet's layout, and its cells composed in order on any number of workers.
+// The sheet's layout, its cells composed in order on any number of worker processes, and
+// a worker that fails or dies.
 #include "render/contact_sheet.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <vector>
+
+#include "render/failure.h"
 
 namespace {
 
@@ -37,8 +42,9 @@ std::vector<std::uint8_t> sheetRows(const SheetLayout& layout, int count, int jo
         };
     };
     work.finishCell = [&](int cell, Image&) { finished->push_back(cell); };
-    work.takeRow = [&](const std::uint8_t* rgb) {
-        rows.insert(rows.end(), rgb, rgb + layout.width() * 3);
+    work.takeBand = [&](Image band) {
+        EXPECT_EQ(band.height, layout.cellHeight);
+        rows.insert(rows.end(), band.pixels.begin(), band.pixels.end());
     };
     composeSheet(layout, work);
     return rows;
@@ -60,25 +66,38 @@ TEST(ContactSheet, CellsLandRowByRowInCellOrderForEveryNumberOfWorkers) {
     EXPECT_EQ(byOne.size(), size_t(large.width() * large.height() * 3));
 }
 
-TEST(ContactSheet, AWorkersFailureReachesTheCaller) {
+// What composing a sheet of 50 one-pixel cells on four workers throws, where `render`
+// renders a cell in the worker.
+std::string failureOf(std::function<Image(int)> render) {
     SheetWork work;
     work.count = 50;
     work.jobs = 4;
     work.channels = 3;
-    work.newRenderer = []() -> CellRenderer {
-        return [](int cell) -> Image {
-            if (cell == 17) throw std::runtime_error("cell 17 failed");
-            return Image{1, 1, {0, 0, 0}};
-        };
-    };
+    work.newRenderer = [&]() -> CellRenderer { return render; };
     work.finishCell = [](int, Image&) {};
-    work.takeRow = [](const std::uint8_t*) {};
+    work.takeBand = [](Image) {};
     try {
         composeSheet(sheetLayout(50, 1, 1), work);
-        ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cell 17 failed");
+    } catch (const Failure& e) {
+        return e.what();
     }
+    return "no failure";
+}
+
+TEST(ContactSheet, AWorkersFailureOrDeathReachesTheCallerAsOneFailure) {
+    const auto cell = [](int) { return Image{1, 1, {0, 0, 0}}; };
+    EXPECT_EQ(failureOf([&](int c) {
+                  if (c == 17) throw std::runtime_error("cell 17 failed");
+                  return cell(c);
+              }),
+              "cell 17 failed");
+    const std::string killed = failureOf([&](int c) {
+        if (c == 17) raise(SIGKILL);
+        return cell(c);
+    });
+    EXPECT_NE(killed.find("a worker rendering the sheet was killed by signal 9"), std::string::npos)
+        << killed;
+    EXPECT_NE(killed.find("before cell 17 was done"), std::string::npos) << killed;
 }
 
 }  // namespace

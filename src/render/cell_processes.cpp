@@ -1,0 +1,209 @@
+#include "render/cell_processes.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "render/failure.h"
+
+namespace zelkrin::internal {
+
+namespace {
+
+// What a worker sends back: the cell, its size and channels, then the pixels; a negative
+// cell carries an error's text in place of the pixels.
+struct ResultHeader {
+    std::int32_t cell;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t channels;
+    std::uint64_t bytes;
+};
+constexpr std::int32_t failedCell = -1;
+constexpr std::int32_t noMoreCells = -1;
+
+// False when the other end has closed.
+bool sendAll(int socket, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t sent = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+bool receiveAll(int socket, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = recv(socket, bytes, size, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+void sendResult(int socket, std::int32_t cell, const Image& image) {
+    const ResultHeader header{cell, image.width, image.height, image.channels,
+                              std::uint64_t(image.pixels.size())};
+    if (!sendAll(socket, &header, sizeof header) ||
+        !sendAll(socket, image.pixels.data(), image.pixels.size())) {
+        _exit(1);
+    }
+}
+
+void sendError(int socket, const std::string& what) {
+    const ResultHeader header{failedCell, 0, 0, 0, std::uint64_t(what.size())};
+    if (sendAll(socket, &header, sizeof header)) sendAll(socket, what.data(), what.size());
+}
+
+// The worker's whole life: render each cell it is sent until told to stop. It ends with
+// _exit, so that nothing of the parent's state is torn down twice.
+[[noreturn]] void work(int socket, const std::function<CellRenderer()>& newRenderer) {
+    try {
+        const CellRenderer render = newRenderer();
+        for (std::int32_t cell; receiveAll(socket, &cell, sizeof cell) && cell != noMoreCells;) {
+            sendResult(socket, cell, render(cell));
+        }
+        _exit(0);
+    } catch (const std::exception& e) {
+        sendError(socket, e.what());
+    } catch (...) {
+        sendError(socket, "a worker failed");
+    }
+    _exit(1);
+}
+
+std::string howItEnded(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return "ended";
+    if (WIFSIGNALED(status)) {
+        return std::string("was killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")";
+    }
+    return "ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+CellProcesses::CellProcesses(int count, int workers, int window,
+                             const std::function<CellRenderer()>& newRenderer)
+    : count_(count), window_(window) {
+    const pid_t parent = getpid();
+    for (int i = 0; i < workers; ++i) {
+        int sockets[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+            throw Failure(std::string("cannot start a worker: ") + std::strerror(errno));
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(sockets[0]);
+            close(sockets[1]);
+            throw Failure(std::string("cannot start a worker: ") + std::strerror(errno));
+        }
+        if (pid == 0) {
+            // A worker ends with the process that started it, however that one ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            close(sockets[0]);
+            for (const Worker& earlier : workers_) close(earlier.socket);
+            work(sockets[1], newRenderer);
+        }
+        close(sockets[1]);
+        workers_.push_back({pid, sockets[0], -1});
+    }
+    handOut();
+}
+
+CellProcesses::~CellProcesses() {
+    for (Worker& worker : workers_) {
+        if (worker.pid <= 0) continue;
+        sendAll(worker.socket, &noMoreCells, sizeof noMoreCells);
+        close(worker.socket);
+        // A worker still busy with a cell is not waited for.
+        if (worker.cell >= 0) kill(worker.pid, SIGKILL);
+        waitpid(worker.pid, nullptr, 0);
+    }
+}
+
+void CellProcesses::handOut() {
+    for (Worker& worker : workers_) {
+        if (next_ >= count_ || next_ >= taken_ + window_) return;
+        if (worker.cell >= 0) continue;
+        const std::int32_t cell = next_;
+        if (!sendAll(worker.socket, &cell, sizeof cell)) failWith(worker, "stopped taking cells");
+        worker.cell = next_++;
+    }
+}
+
+void CellProcesses::failWith(const Worker& worker, const std::string& why) {
+    throw Failure("a worker rendering the sheet " + why + " (pid " + std::to_string(worker.pid) +
+                  ")");
+}
+
+void CellProcesses::receiveFrom(Worker& worker) {
+    ResultHeader header;
+    if (!receiveAll(worker.socket, &header, sizeof header)) {
+        const pid_t pid = worker.pid;
+        worker.pid = -1;
+        close(worker.socket);
+        failWith(Worker{pid, -1, -1},
+                 howItEnded(pid) + " before cell " + std::to_string(worker.cell) + " was done");
+    }
+    if (header.cell == failedCell) {
+        std::string what(header.bytes, '\0');
+        receiveAll(worker.socket, what.data(), what.size());
+        throw Failure(what);
+    }
+    Image image{header.width, header.height, std::vector<std::uint8_t>(header.bytes),
+                header.channels};
+    if (header.cell != worker.cell ||
+        !receiveAll(worker.socket, image.pixels.data(), header.bytes)) {
+        failWith(worker, "sent a broken cell");
+    }
+    done_.emplace(header.cell, std::move(image));
+    worker.cell = -1;
+}
+
+Image CellProcesses::take(int cell) {
+    while (done_.count(cell) == 0) {
+        std::vector<pollfd> busy;
+        for (const Worker& worker : workers_) {
+            if (worker.cell >= 0) busy.push_back({worker.socket, POLLIN, 0});
+        }
+        if (busy.empty()) throw std::logic_error("no worker renders the cell taken");
+        if (poll(busy.data(), busy.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            throw Failure(std::string("cannot wait for the workers: ") + std::strerror(errno));
+        }
+        for (size_t i = 0; i < busy.size(); ++i) {
+            if (busy[i].revents == 0) continue;
+            for (Worker& worker : workers_) {
+                if (worker.socket == busy[i].fd) receiveFrom(worker);
+            }
+        }
+        handOut();
+    }
+    Image image = std::move(done_.at(cell));
+    done_.erase(cell);
+    taken_ = cell + 1;
+    handOut();
+    return image;
+}
+
+}  // namespace zelkrin::internal

@@ -1,0 +1,53 @@
+// Cells rendered in worker processes: each worker is a child of this process with its own
+// EGL display and context, so that nothing of Mesa is shared between them, and each hands
+// its cells back over a socket. The caller takes the cells in order; the workers render at
+// most `window` cells ahead of the one it takes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "render/png.h"
+
+namespace zelkrin::internal {
+
+// Renders one cell; made in the worker process and used only there.
+using CellRenderer = std::function<Image(int cell)>;
+
+class CellProcesses {
+public:
+    // Starts `workers` processes, each of which calls `newRenderer` once. The calling
+    // process must have no other thread yet: a fork copies only the one that calls it.
+    CellProcesses(int count, int workers, int window,
+                  const std::function<CellRenderer()>& newRenderer);
+    // Ends every worker that is still running and waits for it.
+    ~CellProcesses();
+    CellProcesses(const CellProcesses&) = delete;
+    CellProcesses& operator=(const CellProcesses&) = delete;
+
+    // Cell `cell`, once rendered; the cells are taken in order. Throws Failure, saying
+    // what happened, when a worker fails or ends before its cell is done.
+    Image take(int cell);
+
+private:
+    struct Worker {
+        pid_t pid;
+        int socket;
+        int cell;  // the one it renders, or -1 when idle
+    };
+    void handOut();
+    void receiveFrom(Worker& worker);
+    [[noreturn]] void failWith(const Worker& worker, const std::string& why);
+
+    int count_;
+    int window_;
+    int next_ = 0;
+    int taken_ = 0;
+    std::vector<Worker> workers_;
+    std::map<int, Image> done_;
+};
+
+}  // namespace zelkrin::internal
