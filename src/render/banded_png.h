@@ -1,13 +1,18 @@
-// A PNG written a band of rows at a time, each band filtered and deflated on a thread of its
-// own and the bands joined into one zlib stream, as pigz joins its blocks: every band but the
-// last ends in a full flush, and the stream's Adler-32 is combined from the bands'. The bytes
-// depend on the picture and on where its bands are cut, never on the number of threads.
+// A PNG written a band of rows at a time and cut into stripes of a fixed number of rows,
+// each stripe filtered and deflated on a thread of its own and the stripes joined into one
+// zlib stream, as pigz joins its blocks: every stripe but the last ends in a full flush, and
+// the stream's Adler-32 is combined from the stripes'. The bytes depend on the picture
+// alone, never on the bands it comes in or the number of threads.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <exception>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/png.h"
@@ -16,32 +21,56 @@ namespace zelkrin::internal {
 
 class BandedPngEncoder {
 public:
-    // At most `threads` bands are deflated at once; the picture's rows come in bands.
+    // `threads` deflate the stripes, started with the first band.
     BandedPngEncoder(int width, int height, int channels, const std::vector<PngText>& texts,
                      int threads);
+    ~BandedPngEncoder();
+    BandedPngEncoder(const BandedPngEncoder&) = delete;
+    BandedPngEncoder& operator=(const BandedPngEncoder&) = delete;
 
-    // The next band of rows from the top, `channels` bytes a pixel; the band that holds
-    // the last row finishes the stream.
-    void writeBand(Image band);
+    // Rows of every stripe: few enough that the last ones deflate on many threads, many
+    // enough that each compresses about as well as the whole picture would.
+    static constexpr int stripeRows = 32;
+
+    // The next band of rows from the top, of any height, `channels` bytes a pixel.
+    void writeBand(const Image& band);
 
     // The file, once every row is written.
     std::string finish();
 
 private:
+    struct Stripe {
+        Image rows;
+        bool last;
+    };
     struct Deflated {
         std::string bytes;  // raw deflate, ending in a full flush or, for the last, finished
         std::uint32_t adler;
         size_t length;  // of the filtered rows
     };
-    static Deflated deflated(const Image& band, bool last);
-    void appendOldest();
+    static Deflated deflated(const Stripe& stripe);
+    void deflateStripes();
+    void submitStripe();
+    // Appends the stripes deflated so far, in order, under the lock held.
+    void appendReady(std::unique_lock<std::mutex>& held);
 
     int width_;
     int height_;
     int channels_;
+    int threadCount_;
     int rowsWritten_ = 0;
-    size_t threads_;
-    std::deque<std::future<Deflated>> inFlight_;
+    Image stripe_;  // the rows of the stripe being filled
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<int, Stripe>> waiting_;  // by stripe number
+    std::map<int, Deflated> deflated_;
+    int submitted_ = 0;
+    int appended_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr error_;
+
     std::uint32_t adler_;
     std::string file_;
 };

@@ -1,5 +1,6 @@
 #include "render/cell_processes.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -73,6 +74,11 @@ void sendError(int socket, const std::string& what) {
 // The worker's whole life: render each cell it is sent until told to stop. It ends with
 // _exit, so that nothing of the parent's state is torn down twice.
 [[noreturn]] void work(int socket, const std::function<CellRenderer()>& newRenderer) {
+    // Every cell's buffers are as large as the last one's: freed memory is kept for the
+    // next, not handed back to the system and mapped again, which costs page faults and
+    // interrupts to every thread of the process.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     try {
         const CellRenderer render = newRenderer();
         for (std::int32_t cell; receiveAll(socket, &cell, sizeof cell) && cell != noMoreCells;) {
@@ -125,7 +131,7 @@ CellProcesses::CellProcesses(int count, int workers, int window,
             work(sockets[1], newRenderer);
         }
         close(sockets[1]);
-        workers_.push_back({pid, sockets[0], -1});
+        workers_.push_back({pid, sockets[0], {}});
     }
     handOut();
 }
@@ -136,18 +142,22 @@ CellProcesses::~CellProcesses() {
         sendAll(worker.socket, &noMoreCells, sizeof noMoreCells);
         close(worker.socket);
         // A worker still busy with a cell is not waited for.
-        if (worker.cell >= 0) kill(worker.pid, SIGKILL);
+        if (!worker.cells.empty()) kill(worker.pid, SIGKILL);
         waitpid(worker.pid, nullptr, 0);
     }
 }
 
 void CellProcesses::handOut() {
-    for (Worker& worker : workers_) {
-        if (next_ >= count_ || next_ >= taken_ + window_) return;
-        if (worker.cell >= 0) continue;
-        const std::int32_t cell = next_;
-        if (!sendAll(worker.socket, &cell, sizeof cell)) failWith(worker, "stopped taking cells");
-        worker.cell = next_++;
+    for (size_t round = 0; round < cellsEach; ++round) {
+        for (Worker& worker : workers_) {
+            if (next_ >= count_ || next_ >= taken_ + window_) return;
+            if (worker.cells.size() > round) continue;
+            const std::int32_t cell = next_;
+            if (!sendAll(worker.socket, &cell, sizeof cell)) {
+                failWith(worker, "stopped taking cells");
+            }
+            worker.cells.push_back(next_++);
+        }
     }
 }
 
@@ -162,8 +172,8 @@ void CellProcesses::receiveFrom(Worker& worker) {
         const pid_t pid = worker.pid;
         worker.pid = -1;
         close(worker.socket);
-        failWith(Worker{pid, -1, -1},
-                 howItEnded(pid) + " before cell " + std::to_string(worker.cell) + " was done");
+        failWith(Worker{pid, -1, {}}, howItEnded(pid) + " before cell " +
+                                          std::to_string(worker.cells.front()) + " was done");
     }
     if (header.cell == failedCell) {
         std::string what(header.bytes, '\0');
@@ -172,19 +182,19 @@ void CellProcesses::receiveFrom(Worker& worker) {
     }
     Image image{header.width, header.height, std::vector<std::uint8_t>(header.bytes),
                 header.channels};
-    if (header.cell != worker.cell ||
+    if (header.cell != worker.cells.front() ||
         !receiveAll(worker.socket, image.pixels.data(), header.bytes)) {
         failWith(worker, "sent a broken cell");
     }
     done_.emplace(header.cell, std::move(image));
-    worker.cell = -1;
+    worker.cells.pop_front();
 }
 
 Image CellProcesses::take(int cell) {
     while (done_.count(cell) == 0) {
         std::vector<pollfd> busy;
         for (const Worker& worker : workers_) {
-            if (worker.cell >= 0) busy.push_back({worker.socket, POLLIN, 0});
+            if (!worker.cells.empty()) busy.push_back({worker.socket, POLLIN, 0});
         }
         if (busy.empty()) throw std::logic_error("no worker renders the cell taken");
         if (poll(busy.data(), busy.size(), -1) < 0) {

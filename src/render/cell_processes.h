@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -36,8 +37,11 @@ private:
     struct Worker {
         pid_t pid;
         int socket;
-        int cell;  // the one it renders, or -1 when idle
+        std::deque<int> cells;  // handed to it and not yet back, in the order it renders them
     };
+    // Each worker holds this many cells, so that it has the next one while this process
+    // is busy with the last.
+    static constexpr size_t cellsEach = 2;
     void handOut();
     void receiveFrom(Worker& worker);
     [[noreturn]] void failWith(const Worker& worker, const std::string& why);

@@ -145,7 +145,7 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
         labelCell(picture, cellSeedText(o, cell));
         progress.cellDone(cell, cellSeed(o, cell));
     };
-    work.takeBand = [&](Image band) { encoder.writeBand(std::move(band)); };
+    work.takeBand = [&](Image band) { encoder.writeBand(band); };
     composeSheet(layout, work);
     return encoder.finish();
 }
