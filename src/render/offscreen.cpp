@@ -10,7 +10,6 @@
 #include <string>
 
 #include "render/failure.h"
-#include "scene/display_lists.h"
 #include "scene/frame_drawing.h"
 
 namespace zelkrin::internal {
@@ -20,7 +19,6 @@ struct OffscreenRenderer::Context {
     EGLContext context = EGL_NO_CONTEXT;
     GLuint framebuffer = 0;
     GLuint renderbuffers[2] = {0, 0};  // colour, depth
-    DisplayLists lists = {0, 0};
 };
 
 namespace {
@@ -91,7 +89,6 @@ OffscreenRenderer::OffscreenRenderer(const EglDisplay& display, int width, int h
         missing("the OpenGL driver cannot render " + std::to_string(width) + "x" +
                 std::to_string(height) + " offscreen");
     }
-    c.lists = {glGenLists(1), glGenLists(1)};
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
@@ -102,8 +99,6 @@ OffscreenRenderer::~OffscreenRenderer() {
 void OffscreenRenderer::release() {
     Context& c = *context_;
     if (c.context == EGL_NO_CONTEXT) return;
-    glDeleteLists(c.lists.object1, 1);
-    glDeleteLists(c.lists.object2, 1);
     glDeleteFramebuffers(1, &c.framebuffer);
     glDeleteRenderbuffers(2, c.renderbuffers);
     eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -113,10 +108,8 @@ void OffscreenRenderer::release() {
 }
 
 Image OffscreenRenderer::render(const GrownToadstool& toadstool) {
-    const Context& c = *context_;
-    compileToadstool(toadstool, c.lists);
     clearFrame();
-    drawFrame(width_, height_, startView, c.lists);
+    drawFrame(width_, height_, startView, toadstool);
     glFinish();
 
     // Read straight into the picture; OpenGL's rows run from the bottom, the picture's from

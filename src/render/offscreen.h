@@ -26,7 +26,7 @@ private:
 };
 
 // A context of its own, current on the thread that makes the renderer, which is the
-// thread that renders with it and ends it. Its display lists live in that context.
+// thread that renders with it and ends it.
 class OffscreenRenderer {
 public:
     // Throws Failure, saying what is missing, when no context can be had.
@@ -36,7 +36,8 @@ public:
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-    // The viewer's first frame of the toadstool: the start view, both objects shown.
+    // The viewer's first frame of the toadstool: the start view, both objects shown, drawn
+    // at once rather than from display lists, which it would call only once.
     Image render(const GrownToadstool& toadstool);
 
 private:

@@ -18,9 +18,10 @@ void setLightColors(const float ambient[4], const float diffuse[4]) {
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
 }
 
-void compileObject(int object, GLuint list, const GrownToadstool& toadstool, const CapGrid& grid) {
-    glNewList(list, GL_COMPILE);
-    // The list records the colour's values, so each list keeps its own generation's.
+}  // namespace
+
+void drawObject(int object, const GrownToadstool& toadstool, const CapGrid& grid) {
+    // A list records the colour's values, so each list keeps its own generation's.
     const Rgb& c = toadstool.capColor;
     const float capColor[4] = {c.red, c.green, c.blue, 1.0f};
     if (object == 1) {
@@ -32,6 +33,13 @@ void compileObject(int object, GLuint list, const GrownToadstool& toadstool, con
     for (const PieceOfObject& p : pieces) {
         if (p.object == object) sweepPiece(gl, toadstool, grid, p.piece);
     }
+}
+
+namespace {
+
+void compileObject(int object, GLuint list, const GrownToadstool& toadstool, const CapGrid& grid) {
+    glNewList(list, GL_COMPILE);
+    drawObject(object, toadstool, grid);
     glEndList();
 }
 

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "model/sweep.h"
 #include "model/toadstool.h"
 
 namespace zelkrin::internal {
@@ -16,5 +17,8 @@ struct DisplayLists {
 // Recompiles both lists in place: each sets the light's colours, then holds its pieces.
 // Needs a current GL context.
 void compileToadstool(const GrownToadstool& toadstool, const DisplayLists& lists);
+
+// What list 1 or 2 holds, drawn at once: the light's colours, then the object's pieces.
+void drawObject(int object, const GrownToadstool& toadstool, const CapGrid& grid);
 
 }  // namespace zelkrin::internal

@@ -40,7 +40,10 @@ void clearFrame() {
     glEnable(GL_LIGHT0);
 }
 
-void drawFrame(int width, int height, const View& view, const DisplayLists& lists) {
+namespace {
+
+// Everything of a frame before its objects.
+void setUpFrame(int width, int height, const View& view) {
     glViewport(0, 0, width, height);
     setProjection(width, height);
     glMatrixMode(GL_MODELVIEW);
@@ -54,9 +57,21 @@ void drawFrame(int width, int height, const View& view, const DisplayLists& list
     gluLookAt(0.0, 0.0, -100.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     glMultMatrixf(view.rotation.m);
     glScalef(view.zoom, view.zoom, view.zoom);
+}
 
+}  // namespace
+
+void drawFrame(int width, int height, const View& view, const DisplayLists& lists) {
+    setUpFrame(width, height, view);
     if (view.object1Visible != 0) glCallList(lists.object1);
     if (view.object2Visible != 0) glCallList(lists.object2);
+}
+
+void drawFrame(int width, int height, const View& view, const GrownToadstool& toadstool) {
+    setUpFrame(width, height, view);
+    const CapGrid grid = capGrid(toadstool);
+    if (view.object1Visible != 0) drawObject(1, toadstool, grid);
+    if (view.object2Visible != 0) drawObject(2, toadstool, grid);
 }
 
 }  // namespace zelkrin::internal

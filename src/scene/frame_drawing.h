@@ -21,4 +21,8 @@ void clearFrame();
 // Viewport, projection, light, camera and the view, then the visible display lists.
 void drawFrame(int width, int height, const View& view, const DisplayLists& lists);
 
+// The same frame with the toadstool drawn at once instead of from lists: what one picture
+// of it needs, without compiling lists that are called only once.
+void drawFrame(int width, int height, const View& view, const GrownToadstool& toadstool);
+
 }  // namespace zelkrin::internal
