@@ -1,4 +1,5 @@
 #include "scene/display_lists.h"
+#include "scene/frame_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,42 @@ TEST_F(GenerateModel, ASecondToadstoolContinuesTheStreamAndReplacesBothLists) {
     EXPECT_EQ(recorder::listContents(7), secondList1);
     EXPECT_EQ(recorder::listContents(8), secondList2);
     EXPECT_EQ(recorder::callsNamed("glNewList").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture drawn at once makes exactly the calls of the viewer's frame with each list's
+// contents in place of its glCallList, and leaves out a hidden object as the frame does.
+TEST(DrawFrameAtOnce, IsTheListsFrameWithTheListsContentsInPlace) {
+    using namespace zelkrin::internal;
+    Random random{1797933600u};
+    const GrownToadstool toadstool = growToadstool(random);
+    for (int hidden : {0, 1, 2}) {
+        SCOPED_TRACE(hidden);
+        View view = startView;
+        if (hidden == 1) view.object1Visible = 0;
+        if (hidden == 2) view.object2Visible = 0;
+        recorder::reset();
+        compileToadstool(toadstool, {7, 8});
+        const std::vector<recorder::Call> lists[2] = {recorder::listContents(7),
+                                                      recorder::listContents(8)};
+        recorder::reset();
+        drawFrame(640, 480, view, DisplayLists{7, 8});
+        std::vector<recorder::Call> expected;
+        for (const recorder::Call& call : recorder::calls()) {
+            if (call.name == "glCallList") {
+                const auto& contents = lists[int(call.args[0]) - 7];
+                expected.insert(expected.end(), contents.begin(), contents.end());
+            } else {
+                expected.push_back(call);
+            }
+        }
+        recorder::reset();
+        drawFrame(640, 480, view, toadstool);
+        EXPECT_EQ(recorder::calls(), expected);
+    }
 }
 
 }  // namespace
