@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -79,6 +80,10 @@ void sendError(int socket, const std::string& what) {
     // interrupts to every thread of the process.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Each worker rasterizes on its own thread: with a worker for every core, llvmpipe's
+    // threads of its own would only contend with the other workers. A setting of the
+    // user's is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     try {
         const CellRenderer render = newRenderer();
         for (std::int32_t cell; receiveAll(socket, &cell, sizeof cell) && cell != noMoreCells;) {
