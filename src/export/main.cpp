@@ -122,7 +122,7 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->type_name("F")
         ->transform(checkedNumber(parseScale));
     app.add_option("--jobs", o.jobs,
-                   "threads that render a contact sheet's cells, 1 to " +
+                   "worker processes that render a contact sheet's cells, 1 to " +
                        std::to_string(jobsLimit) + defaulted("one per hardware thread"))
         ->type_name("N")
         ->transform(checkedNumber(parseJobs));
