@@ -363,6 +363,31 @@ class SheetWorkerTest(ExporterTest):
                 self.assert_nothing_left(workers)
 
 
+class BatchRecipeTest(ExporterTest):
+    """The README's recipe for many machines, run by GNU parallel on this one (its
+    --sshlogin ':' runs each job here): every sheet it writes is the exporter's own."""
+
+    def test_the_readmes_parallel_recipe_makes_the_exporters_sheets(self):
+        if shutil.which("parallel") is None:
+            self.skipTest("skipped: GNU parallel is not installed (Debian's package parallel)")
+        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
+            readme = f.read()
+        recipe = re.search(r"seq 0 1024 1023999 \| (parallel .*?'sheet-\{\}\.png')\n",
+                           readme.replace("\\\n        ", ""), re.S).group(1)
+        command = recipe.replace("--sshloginfile hosts.txt", "--sshlogin :").replace(
+            "zelkrin-export", EXPORTER)
+        # Two jobs, of the recipe's 1,024 seeds each.
+        subprocess.run(f"seq 0 1024 1024 | {command}", shell=True, check=True,
+                       cwd=self.dir.name, timeout=600, env=dict(os.environ, HOME=self.dir.name))
+        for first in ["0", "1024"]:
+            with self.subTest(first=first):
+                self.exported("-q", "--seed", first, "--count", "1024", "--size", "128x128",
+                              self.path(f"alone-{first}.png"))
+                with open(self.path(f"sheet-{first}.png"), "rb") as a, \
+                        open(self.path(f"alone-{first}.png"), "rb") as b:
+                    self.assertEqual(a.read(), b.read())
+
+
 class TransparentTest(ExporterTest):
     def rgba(self, path):
         data = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
