@@ -132,7 +132,8 @@ void displayCombinedList() {
     const int width = glutGet(GLUT_WINDOW_WIDTH);
     zelkrin::internal::View view = zelkrin::internal::currentView();
     view.object2Visible = 0;
-    zelkrin::internal::drawFrame(width, height, view, {combinedList, 0});
+    zelkrin::internal::drawFrame(width, height, view,
+                                 zelkrin::internal::DisplayLists{combinedList, 0});
     glutSwapBuffers();
     glFlush();
 }
