@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -136,7 +136,7 @@ CellProcesses::CellProcesses(int count, int workers, int window,
             work(sockets[1], newRenderer);
         }
         close(sockets[1]);
-        workers_.push_back({pid, sockets[0], {}});
+        workers_.push_back({pid, sockets[0], {}, false});
     }
     handOut();
 }
@@ -156,10 +156,13 @@ void CellProcesses::handOut() {
     for (size_t round = 0; round < cellsEach; ++round) {
         for (Worker& worker : workers_) {
             if (next_ >= count_ || next_ >= taken_ + window_) return;
-            if (worker.cells.size() > round) continue;
+            if (worker.stopped || worker.cells.size() > round) continue;
             const std::int32_t cell = next_;
             if (!sendAll(worker.socket, &cell, sizeof cell)) {
-                failWith(worker, "stopped taking cells");
+                // What it sent before it ended, an error's text among it, is read first.
+                if (worker.cells.empty()) endedBefore(worker, cell);
+                worker.stopped = true;
+                continue;
             }
             worker.cells.push_back(next_++);
         }
@@ -171,14 +174,18 @@ void CellProcesses::failWith(const Worker& worker, const std::string& why) {
                   ")");
 }
 
+void CellProcesses::endedBefore(Worker& worker, int cell) {
+    const pid_t pid = worker.pid;
+    worker.pid = -1;
+    close(worker.socket);
+    failWith(Worker{pid, -1, {}, true},
+             howItEnded(pid) + " before cell " + std::to_string(cell) + " was done");
+}
+
 void CellProcesses::receiveFrom(Worker& worker) {
     ResultHeader header;
     if (!receiveAll(worker.socket, &header, sizeof header)) {
-        const pid_t pid = worker.pid;
-        worker.pid = -1;
-        close(worker.socket);
-        failWith(Worker{pid, -1, {}}, howItEnded(pid) + " before cell " +
-                                          std::to_string(worker.cells.front()) + " was done");
+        endedBefore(worker, worker.cells.front());
     }
     if (header.cell == failedCell) {
         std::string what(header.bytes, '\0');

@@ -38,6 +38,7 @@ private:
         pid_t pid;
         int socket;
         std::deque<int> cells;  // handed to it and not yet back, in the order it renders them
+        bool stopped;           // it took no more cells: what it sent is read, then its end
     };
     // Each worker holds this many cells, so that it has the next one while this process
     // is busy with the last.
@@ -45,6 +46,8 @@ private:
     void handOut();
     void receiveFrom(Worker& worker);
     [[noreturn]] void failWith(const Worker& worker, const std::string& why);
+    // Reaps a worker that has ended and says how, and which cell it left undone.
+    [[noreturn]] void endedBefore(Worker& worker, int cell);
 
     int count_;
     int window_;
