@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Contact sheets against the cores: 256 cells of 256 x 256 with --jobs 1, 4, 8 and 15 (the
-default here), and 15 separate exporters over the same seeds started at once, side by side
-in one hyperfine run. Prints a Markdown table of cells per second.
+"""Contact sheets against the cores: 256 cells of 256 x 256 with the default --jobs and with
+--jobs 1, 4, 8 and 15, and 15 separate exporters over the same seeds started at once, side
+by side in one hyperfine run. Prints a Markdown table of cells per second.
 
     python3 bench/sheet_bench.py [BUILD_DIR]
 """
@@ -35,6 +35,8 @@ def separate_processes(out):
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         runs = [(f"`--jobs {j}`", sheet(j, os.path.join(tmp, f"j{j}.png"))) for j in (1, 4, 8, 15)]
+        default = sheet(1, os.path.join(tmp, "default.png")).replace(" --jobs 1", "")
+        runs.append((f"the default, `--jobs {(os.cpu_count() + 1) // 2}`", default))
         runs.append((f"{PROCESSES} separate processes", separate_processes(os.path.join(tmp, "p"))))
         report = os.path.join(tmp, "report.json")
         subprocess.run(["hyperfine", "-N", "--warmup", "2", "--runs", "10", "--export-json", report,

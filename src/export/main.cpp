@@ -123,7 +123,7 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->transform(checkedNumber(parseScale));
     app.add_option("--jobs", o.jobs,
                    "worker processes that render a contact sheet's cells, 1 to " +
-                       std::to_string(jobsLimit) + defaulted("one per hardware thread"))
+                       std::to_string(jobsLimit) + defaulted("half the hardware threads"))
         ->type_name("N")
         ->transform(checkedNumber(parseJobs));
     app.add_flag("--transparent", o.transparent,

@@ -59,8 +59,8 @@ int countOf(const std::string& option, const std::string& text, int limit) {
 
 }  // namespace
 
-int hardwareThreads() {
-    return std::max(1, int(std::thread::hardware_concurrency()));
+int defaultJobs() {
+    return std::max(1, (int(std::thread::hardware_concurrency()) + 1) / 2);
 }
 
 std::uint32_t parseSeed(const std::string& text) {

@@ -13,8 +13,10 @@ namespace zelkrin::internal {
 
 enum class Format { glb, gltf, obj, png };
 
-// One per hardware thread, and at least one.
-int hardwareThreads();
+// Half the hardware threads, rounded up: measured on 15 cores, the sheet's other work (its
+// labels, its bands and their deflating) wants the rest, and more workers each pay their
+// own start.
+int defaultJobs();
 
 struct Output {
     std::string path;
@@ -28,7 +30,7 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
-    int jobs = hardwareThreads();  // worker threads for a contact sheet
+    int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
     bool quiet = false;            // no line for each file written, no progress, no note
     bool transparent = false;      // a .png's background transparent, not black
     std::vector<Output> outputs;

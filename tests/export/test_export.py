@@ -494,7 +494,7 @@ class BadInputTest(ExporterTest):
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
                        "--jobs N", "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}\b")
-        for default in ["the current second", "1", "640x480", "1", "1", "one per hardware thread"]:
+        for default in ["the current second", "1", "640x480", "1", "1", "half the hardware threads"]:
             self.assertIn(f"(default: {default})", out)
         self.assertEqual(out.count("(default:"), 6, "each default once")
         self.assertNotIn("TEXT", out)
