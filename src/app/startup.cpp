@@ -7,7 +7,6 @@
 
 #include "app/commands.h"
 #include "app/frame.h"
-#include "app/mouse.h"
 #include "app/viewer_state.h"
 
 namespace zelkrin::internal {

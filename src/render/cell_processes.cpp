@@ -169,17 +169,15 @@ void CellProcesses::handOut() {
     }
 }
 
-void CellProcesses::failWith(const Worker& worker, const std::string& why) {
-    throw Failure("a worker rendering the sheet " + why + " (pid " + std::to_string(worker.pid) +
-                  ")");
+void CellProcesses::failWith(pid_t pid, const std::string& why) {
+    throw Failure("a worker rendering the sheet " + why + " (pid " + std::to_string(pid) + ")");
 }
 
 void CellProcesses::endedBefore(Worker& worker, int cell) {
     const pid_t pid = worker.pid;
     worker.pid = -1;
     close(worker.socket);
-    failWith(Worker{pid, -1, {}, true},
-             howItEnded(pid) + " before cell " + std::to_string(cell) + " was done");
+    failWith(pid, howItEnded(pid) + " before cell " + std::to_string(cell) + " was done");
 }
 
 void CellProcesses::receiveFrom(Worker& worker) {
@@ -196,7 +194,7 @@ void CellProcesses::receiveFrom(Worker& worker) {
                 header.channels};
     if (header.cell != worker.cells.front() ||
         !receiveAll(worker.socket, image.pixels.data(), header.bytes)) {
-        failWith(worker, "sent a broken cell");
+        failWith(worker.pid, "sent a broken cell");
     }
     done_.emplace(header.cell, std::move(image));
     worker.cells.pop_front();

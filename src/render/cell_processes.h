@@ -45,7 +45,7 @@ private:
     static constexpr size_t cellsEach = 2;
     void handOut();
     void receiveFrom(Worker& worker);
-    [[noreturn]] void failWith(const Worker& worker, const std::string& why);
+    [[noreturn]] static void failWith(pid_t pid, const std::string& why);
     // Reaps a worker that has ended and says how, and which cell it left undone.
     [[noreturn]] void endedBefore(Worker& worker, int cell);
 

@@ -42,7 +42,7 @@ void composeSheet(const SheetLayout& layout, const SheetWork& sheet) {
     // further while that holds no more than 64 MiB of cells, so that one slow cell stalls
     // no one.
     const long long cellBytes = (long long)layout.cellWidth * layout.cellHeight * sheet.channels;
-    const long long fits = std::min<long long>(64LL << 20, sheet.count * cellBytes) / cellBytes;
+    const long long fits = std::min<long long>(sheet.count, (64LL << 20) / cellBytes);
     const int window = int(std::max({2LL * layout.columns, 4LL * jobs, fits}));
     CellProcesses workers(sheet.count, jobs, window, sheet.newRenderer);
     writeBands(layout, sheet, [&](int cell) { return workers.take(cell); });

@@ -18,6 +18,11 @@ namespace zelkrin::internal {
 
 namespace {
 
+// True when the cell's seed has wrapped past 4294967295 to 0 and on.
+bool hasWrapped(const PictureRequest& request, int cell) {
+    return cellSeed(request, cell) < request.seed;
+}
+
 // Software, and what the picture shows, so that it still says so away from the terminal.
 std::vector<PngText> pictureTexts(const PictureRequest& r) {
     std::vector<PngText> texts = {{"Software", r.software}};
@@ -93,10 +98,6 @@ std::string sizeText(int width, int height) {
 
 std::uint32_t cellSeed(const PictureRequest& request, int cell) {
     return request.seed + std::uint32_t(cell);
-}
-
-bool hasWrapped(const PictureRequest& request, int cell) {
-    return cellSeed(request, cell) < request.seed;
 }
 
 std::string cellSeedText(const PictureRequest& request, int cell) {

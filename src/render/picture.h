@@ -30,9 +30,6 @@ std::string sizeText(int width, int height);
 // The seed of a sheet's cell: the seeds run on from the first, wrapping at 2^32.
 std::uint32_t cellSeed(const PictureRequest& request, int cell);
 
-// True when the cell's seed has wrapped past 4294967295 to 0 and on.
-bool hasWrapped(const PictureRequest& request, int cell);
-
 // "16 seeds from 100 to 115, generation 1, 4 x 4 cells of 128x96, row by row", and where
 // the seeds wrap, "... from 4294967294 to 1 (wrapping from 4294967295 to 0), ...".
 std::string sheetDescription(const PictureRequest& request);

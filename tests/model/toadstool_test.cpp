@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 #include "model/color.h"
 #include "model/profile.h"
 #include "model/random.h"
 #include "model/spots.h"
-#include "model/sweep.h"
-#include "model/toadstool.h"
-#include "primitives.h"
-#include "recorder.h"
 
 namespace {
 
 using namespace zelkrin::internal;
-using recorder::Call;
 
 // The first toadstool of three seeds, as the unchanged viewer grew it: its colour, its
 // first and last spot, a cap and a stem sample, and where it leaves the stream. Any change
