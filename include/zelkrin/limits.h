@@ -1,5 +1,5 @@
-// The limits of a toadstool's generation and of a mesh's scale, the same for the library,
-// zelkrin-export and the Blender add-on.
+// The limits of a toadstool's generation and of a mesh's scale and detail, the same for
+// the library, zelkrin-export and the Blender add-on.
 #pragma once
 
 namespace zelkrin {
@@ -11,5 +11,11 @@ constexpr int lastGeneration = 1000000;
 // The scales at which float keeps every position of the toadstool finite and apart.
 constexpr double smallestScale = 1e-6;
 constexpr double largestScale = 1e6;
+
+// A mesh's detail is its number of sectors around; its profiles hold half as many samples
+// along. The viewer's is defaultDetail.
+constexpr int smallestDetail = 8;
+constexpr int largestDetail = 512;
+constexpr int defaultDetail = 64;
 
 }  // namespace zelkrin

@@ -3,8 +3,12 @@
 // thread at any time; calls share no state, and give the same results on every thread.
 //
 //     zelkrin::Toadstool t = zelkrin::grow(seed, generation);
-//     zelkrin::Mesh m = zelkrin::buildMesh(t, 1.0);
-//     for (const zelkrin::Part& p : m.parts) { ... }   // "cap", "spots", "stem"
+//     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
+//     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
+//
+// Version 2 (soname libzelkrin.so.2) against 1: Part gained `uvs`, so its layout changed;
+// buildMesh gained the overload with MeshOptions (scale and detail), and gltfLodBytes is
+// new. A program built against version 1 must be built again.
 #pragma once
 
 #include <zelkrin/limits.h>
@@ -74,8 +78,19 @@ private:
 // the generation is not from firstGeneration to lastGeneration.
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
 
-// Its mesh with every position multiplied by `scale`; throws std::invalid_argument when
-// the scale is not from smallestScale to largestScale, where float keeps every position apart.
+// How a mesh is sized and sampled.
+struct MeshOptions {
+    double scale = 1.0;          // multiplies every position
+    int detail = defaultDetail;  // sectors around; each profile takes detail / 2 samples
+};
+
+// Its mesh, with texture coordinates: the shape, the colour and the spots are the seed's
+// at every detail, and detail 64 is the viewer's own sampling. Throws std::invalid_argument
+// when the scale is not from smallestScale to largestScale, where float keeps every
+// position apart, or the detail not from smallestDetail to largestDetail.
+ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options);
+
+// The same with the default detail.
 ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
@@ -91,7 +106,17 @@ ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
 
-// The version of the library the program runs with, as "1.0.0"; the header's own is in
+// Levels of detail of the toadstool in one glTF, as gltfBytes writes one mesh: the node
+// "toadstool" holds the first detail's mesh and names, through the MSFT_lod extension, a
+// node for each later one, each the mesh that buildMesh gives at that detail; its extras'
+// MSFT_screencoverage say down to which share of the screen each level serves. Throws
+// std::invalid_argument for a scale as buildMesh does, and for fewer than two details,
+// one not from smallestDetail to largestDetail, or details that do not run from finest
+// to coarsest.
+ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
+                                     double scale, bool binary);
+
+// The version of the library the program runs with, as "2.0.0"; the header's own is in
 // ZELKRIN_VERSION_MAJOR, _MINOR and _PATCH.
 ZELKRIN_API const char* version() noexcept;
 

@@ -1,4 +1,4 @@
-// zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.
+// zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ, STL or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 
 #include <CLI/CLI.hpp>
@@ -18,6 +18,7 @@
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
+#include "mesh/stl.h"
 #include "render/contact_sheet.h"
 #include "render/picture.h"
 
@@ -85,6 +86,7 @@ CLI::Validator checkedSize() {
 
 struct Arguments {
     std::optional<std::uint32_t> seed;
+    std::string lods;
     PictureSize size;
     std::vector<std::string> outputs;
     Options options;
@@ -121,6 +123,16 @@ void addOptions(CLI::App& app, Arguments& a) {
            "multiplies the model's positions, " + scaleRangeText() + defaulted(scaleText(o.scale)))
         ->type_name("F")
         ->transform(checkedNumber(parseScale));
+    app.add_option("--detail", o.detail,
+                   "sectors around the model, " + detailRangeText() +
+                       "; the profiles take half as many samples" +
+                       defaulted(std::to_string(o.detail) + ", the viewer's"))
+        ->type_name("N")
+        ->transform(checkedNumber(parseDetail));
+    app.add_option("--lods", a.lods,
+                   "a .glb or .gltf with levels of detail (MSFT_lod), finest first, as 256,64,16")
+        ->type_name("N,N...")
+        ->transform(checkedBy<std::vector<int>>(parseLods, lodsText));
     app.add_option("--jobs", o.jobs,
                    "worker processes that render a contact sheet's cells, 1 to " +
                        std::to_string(jobsLimit) + defaulted("half the hardware threads"))
@@ -132,16 +144,17 @@ void addOptions(CLI::App& app, Arguments& a) {
                  "print nothing but errors: no line for the files written, no progress, no note");
     app.add_option("OUTPUT", a.outputs,
                    "files to write; the extension picks the format: .glb, .gltf, .obj (with a "
-                   ".mtl of the same name beside it), .png")
+                   ".mtl of the same name beside it), .stl (millimetres, Z up), .png")
         ->type_name("FILE");
     app.set_version_flag("--version", software);
     app.footer(
-        "An option that none of the outputs uses (--scale with only a .png; --size, --count,\n"
-        "--jobs or --transparent with only model files) is accepted with a note on standard\n"
-        "error.\n\n"
+        "An option that none of the outputs uses (--scale or --detail with only a .png; --size,\n"
+        "--count, --jobs or --transparent with only model files) is accepted with a note on\n"
+        "standard error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"
+        "  zelkrin-export --seed 1766397600 --lods 256,64,16 game.glb --detail 128 print.stl\n"
         "  zelkrin-export --seed 100 --count 16 --size 320x240 sheet.png");
 }
 
@@ -150,6 +163,7 @@ Options optionsFrom(Arguments& a) {
     o.seed = a.seed.value_or(std::uint32_t(std::time(nullptr)));
     o.width = a.size.width;
     o.height = a.size.height;
+    if (!a.lods.empty()) o.lods = parseLods(a.lods);
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
@@ -172,27 +186,59 @@ struct Plan {
     std::vector<std::string> lines;
 };
 
-Mesh fileMesh(const Options& o, const GrownToadstool& toadstool) {
-    Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale);
+Mesh fileMesh(const Options& o, const GrownToadstool& toadstool, int detail) {
+    Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale, detail);
     if (triangleCount(mesh) == 0) {
         throw Failure("the toadstool has no triangles at --scale " + scaleText(o.scale));
     }
     return mesh;
 }
 
-void planModel(Plan& plan, const Options& o, const Output& out, const Mesh& mesh) {
-    const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", " +
-                             std::to_string(triangleCount(mesh)) + " triangles";
-    if (out.format == Format::obj) {
-        const std::string mtl = mtlPathFor(out.path);
-        plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software)});
-        plan.files.push_back({mtl, mtlFile(mesh, software)});
-        plan.lines.push_back("wrote " + out.path + made);
-        plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
+std::string trianglesText(const Mesh& mesh) {
+    return std::to_string(triangleCount(mesh)) + " triangles";
+}
+
+// The meshes that model files are made of, each made once: the one at --detail, and the
+// levels of --lods.
+struct ModelMeshes {
+    std::optional<Mesh> mesh;
+    std::vector<Mesh> levels;
+};
+
+void planModel(Plan& plan, const Options& o, const Output& out, const GrownToadstool& toadstool,
+               ModelMeshes& meshes) {
+    const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
+    if (isGltf(out.format) && !o.lods.empty()) {
+        if (meshes.levels.empty()) {
+            for (int detail : o.lods) meshes.levels.push_back(fileMesh(o, toadstool, detail));
+        }
+        std::string counts;
+        for (size_t k = 0; k < o.lods.size(); ++k) {
+            counts += (k ? ", " : "") + trianglesText(meshes.levels[k]) + " at detail " +
+                      std::to_string(o.lods[k]);
+        }
+        plan.files.push_back({out.path, gltfLodFile(levelPointers(meshes.levels), o.lods,
+                                                    out.format == Format::glb, software)});
+        plan.lines.push_back("wrote " + out.path + made + counts);
         return;
     }
-    plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, software)});
-    plan.lines.push_back("wrote " + out.path + made);
+    if (!meshes.mesh) meshes.mesh = fileMesh(o, toadstool, o.detail);
+    const Mesh& mesh = *meshes.mesh;
+    plan.lines.push_back("wrote " + out.path + made + trianglesText(mesh));
+    switch (out.format) {
+        case Format::obj: {
+            const std::string mtl = mtlPathFor(out.path);
+            plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software)});
+            plan.files.push_back({mtl, mtlFile(mesh, software)});
+            plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
+            return;
+        }
+        case Format::stl:
+            plan.files.push_back({out.path, stlFile(mesh, software)});
+            return;
+        default:
+            plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, software)});
+    }
 }
 
 void planPicture(Plan& plan, const PictureRequest& r, const Output& out, const std::string& png) {
@@ -234,7 +280,7 @@ void run(const Options& o) {
     // toadstool serves every output.
     const GrownToadstool toadstool = toadstoolOf(o.seed, o.generation);
     const PictureRequest request = pictureRequest(o, software);
-    std::optional<Mesh> mesh;
+    ModelMeshes meshes;
     std::optional<std::string> picture;
     Plan plan;
     for (const Output& out : outputs) {
@@ -242,8 +288,7 @@ void run(const Options& o) {
             if (!picture) picture = pictureFile(request, toadstool);
             planPicture(plan, request, out, *picture);
         } else {
-            if (!mesh) mesh = fileMesh(o, toadstool);
-            planModel(plan, o, out, *mesh);
+            planModel(plan, o, out, toadstool, meshes);
         }
     }
     writeFiles(plan.files);
@@ -270,7 +315,7 @@ int checkedOutput(int status) {
 }
 
 int parseAndRun(int argc, char** argv) {
-    CLI::App app{"Writes a seed's toadstool, the one the viewer shows, as glTF, OBJ or PNG.",
+    CLI::App app{"Writes a seed's toadstool, the one the viewer shows, as glTF, OBJ, STL or PNG.",
                  program};
     Arguments arguments;
     addOptions(app, arguments);
@@ -283,7 +328,8 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name : {"--scale", "--size", "--count", "--jobs", "--transparent"}) {
+        for (const char* name :
+             {"--scale", "--detail", "--lods", "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         for (const std::string& notice : unusedOptions(options, given)) {

@@ -96,6 +96,43 @@ int parseJobs(const std::string& text) {
     return countOf("--jobs", text, jobsLimit);
 }
 
+int parseDetail(const std::string& text) {
+    const auto value = wholeNumber(text, smallestDetail, largestDetail);
+    if (!value) {
+        throw UsageError("--detail must be a whole number from " + detailRangeText() + ", not " +
+                         quoted(text));
+    }
+    return int(*value);
+}
+
+std::vector<int> parseLods(const std::string& text) {
+    std::vector<int> details;
+    bool wellFormed = true;
+    for (size_t start = 0; wellFormed && start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const auto value = wholeNumber(text.substr(start, comma - start), 0, 1 << 30);
+        wellFormed = value.has_value();
+        if (value) details.push_back(int(*value));
+        start = comma + 1;
+    }
+    if (!wellFormed || !levelsFault(details).empty()) {
+        throw UsageError("--lods must be two or more details from " + detailRangeText() +
+                         ", each coarser than the one before (as 256,64,16), not " +
+                         quoted(text));
+    }
+    return details;
+}
+
+std::string lodsText(const std::vector<int>& details) {
+    std::string text;
+    for (int detail : details) text += (text.empty() ? "" : ",") + std::to_string(detail);
+    return text;
+}
+
+bool isGltf(Format format) {
+    return format == Format::glb || format == Format::gltf;
+}
+
 double parseScale(const std::string& text) {
     const std::string number = trimmed(text);
     char* end = nullptr;
@@ -119,10 +156,11 @@ Format formatOf(const std::string& path) {
     if (extension == ".glb") return Format::glb;
     if (extension == ".gltf") return Format::gltf;
     if (extension == ".obj") return Format::obj;
+    if (extension == ".stl") return Format::stl;
     if (extension == ".png") return Format::png;
     throw UsageError("unknown output format " +
                      quoted(extension.empty() ? path : path.substr(dot)) + " of " + quoted(path) +
-                     ": the known ones are .glb, .gltf, .obj and .png");
+                     ": the known ones are .glb, .gltf, .obj, .stl and .png");
 }
 
 std::string mtlPathFor(const std::string& objPath) {
@@ -145,14 +183,23 @@ PictureRequest pictureRequest(const Options& o, const std::string& software) {
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
-    bool model = false, picture = false;
-    for (const Output& output : o.outputs) (output.format == Format::png ? picture : model) = true;
+    bool model = false, picture = false, gltf = false, swept = false;
+    for (const Output& output : o.outputs) {
+        (output.format == Format::png ? picture : model) = true;
+        if (isGltf(output.format)) gltf = true;
+        // A glTF with levels of detail takes its details from --lods.
+        if (output.format != Format::png && (!isGltf(output.format) || o.lods.empty())) {
+            swept = true;
+        }
+    }
     const struct {
         const char* option;
         bool used;
         const char* why;
     } uses[] = {
-        {"--scale", model, "only .glb, .gltf and .obj files are scaled"},
+        {"--scale", model, "only .glb, .gltf, .obj and .stl files are scaled"},
+        {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
+        {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders on several threads"},

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <zelkrin/limits.h>
+
 #include "render/picture.h"
 
 namespace zelkrin::internal {
 
-enum class Format { glb, gltf, obj, png };
+enum class Format { glb, gltf, obj, stl, png };
+
+bool isGltf(Format format);
 
 // Half the hardware threads, rounded up: measured on 15 cores, the sheet's other work (its
 // labels, its bands and their deflating) wants the rest, and more workers each pay their
@@ -30,6 +34,8 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
+    int detail = defaultDetail;
+    std::vector<int> lods;         // a glTF's levels of detail, finest first; none by default
     int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
     bool quiet = false;            // no line for each file written, no progress, no note
     bool transparent = false;      // a .png's background transparent, not black
@@ -53,6 +59,9 @@ void parseSize(const std::string& text, int& width, int& height);
 int parseCount(const std::string& text);
 int parseJobs(const std::string& text);
 double parseScale(const std::string& text);
+int parseDetail(const std::string& text);
+std::vector<int> parseLods(const std::string& text);
+std::string lodsText(const std::vector<int>& details);  // "256,64,16"
 Format formatOf(const std::string& path);
 
 // The material file beside an .obj: the same name with .mtl.

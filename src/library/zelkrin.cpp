@@ -30,6 +30,14 @@ void check(const char* function, const std::string& fault) {
     if (!fault.empty()) throw std::invalid_argument(std::string(function) + ": " + fault);
 }
 
+void checkScale(const char* function, double scale) {
+    if (!internal::isUsableScale(scale)) {
+        throw std::invalid_argument(std::string(function) + ": the scale must be from " +
+                                    internal::scaleRangeText() + ", not " +
+                                    internal::scaleText(scale));
+    }
+}
+
 }  // namespace
 
 Toadstool::Toadstool(std::uint32_t seed, int generation, std::shared_ptr<const Grown> grown)
@@ -57,14 +65,29 @@ Toadstool grow(std::uint32_t seed, int generation) {
     return detail::Access::make(seed, generation, internal::toadstoolOf(seed, generation));
 }
 
-Mesh buildMesh(const Toadstool& toadstool, double scale) {
-    if (!internal::isUsableScale(scale)) {
-        throw std::invalid_argument("zelkrin::buildMesh: the scale must be from " +
-                                    internal::scaleRangeText() + ", not " +
-                                    internal::scaleText(scale));
+Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
+    checkScale("zelkrin::buildMesh", options.scale);
+    if (!internal::isUsableDetail(options.detail)) {
+        throw std::invalid_argument("zelkrin::buildMesh: the detail must be from " +
+                                    internal::detailRangeText() + ", not " +
+                                    std::to_string(options.detail));
     }
     return internal::modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
-                                   toadstool.generation(), scale);
+                                   toadstool.generation(), options.scale, options.detail);
+}
+
+Mesh buildMesh(const Toadstool& toadstool, double scale) {
+    return buildMesh(toadstool, MeshOptions{scale, defaultDetail});
+}
+
+std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
+                         double scale, bool binary) {
+    checkScale("zelkrin::gltfLodBytes", scale);
+    check("zelkrin::gltfLodBytes", internal::levelsFault(details));
+    const std::vector<Mesh> levels =
+        internal::levelMeshes(detail::Access::grown(toadstool), toadstool.seed(),
+                              toadstool.generation(), scale, details);
+    return internal::gltfLodFile(internal::levelPointers(levels), details, binary, software);
 }
 
 std::string gltfBytes(const Mesh& mesh, bool binary) {

@@ -70,11 +70,13 @@ double largestCoordinate(const Mesh& mesh) {
 MeshVertex vertexOf(const Part& part, std::uint32_t i) {
     const float* p = &part.positions[3 * i];
     const float* n = &part.normals[3 * i];
-    return {p[0], p[1], p[2], n[0], n[1], n[2]};
+    const bool hasUvs = !part.uvs.empty();
+    return {p[0], p[1], p[2], n[0], n[1], n[2], hasUvs ? part.uvs[2 * i] : 0.0f,
+            hasUvs ? part.uvs[2 * i + 1] : 0.0f};
 }
 
 Part weldedPart(const Part& part, PositionWelder& welder) {
-    Part welded{part.name, part.color, {}, {}, {}};
+    Part welded{part.name, part.color, {}, {}, {}, {}};
     VertexIndex index(welded);
     for (size_t t = 0; t < triangleCount(part); ++t) {
         MeshVertex corners[3];
@@ -86,6 +88,7 @@ Part weldedPart(const Part& part, PositionWelder& welder) {
         if (hasZeroArea(corners[0], corners[1], corners[2])) continue;
         for (const MeshVertex& v : corners) welded.indices.push_back(index.indexOf(v));
     }
+    if (part.uvs.empty()) welded.uvs.clear();
     return welded;
 }
 
@@ -121,6 +124,10 @@ std::string scaleRangeText() {
     return decimalText(smallestScale) + " to " + decimalText(largestScale);
 }
 
+std::string detailRangeText() {
+    return std::to_string(smallestDetail) + " to " + std::to_string(largestDetail);
+}
+
 Mesh weldedMesh(const Mesh& mesh) {
     PositionWelder welder(weldTolerance * largestCoordinate(mesh));
     Mesh welded{mesh.seed, mesh.generation, {}};
@@ -135,8 +142,38 @@ Mesh turnedToFront(const Mesh& mesh) {
 }
 
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale) {
-    return turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale)));
+                   double scale, int detail) {
+    return turnedToFront(
+        weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail)));
+}
+
+std::string levelsFault(const std::vector<int>& details) {
+    if (details.size() < 2) return "levels of detail need two or more details, finest first";
+    for (size_t k = 0; k < details.size(); ++k) {
+        if (!isUsableDetail(details[k])) {
+            return "detail " + std::to_string(details[k]) + " is not from " + detailRangeText();
+        }
+        if (k > 0 && details[k] >= details[k - 1]) {
+            return "the details must run from the finest to the coarsest, and " +
+                   std::to_string(details[k]) + " follows " + std::to_string(details[k - 1]);
+        }
+    }
+    return "";
+}
+
+std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
+                              double scale, const std::vector<int>& details) {
+    std::vector<Mesh> levels;
+    for (int detail : details) {
+        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail));
+    }
+    return levels;
+}
+
+std::vector<const Mesh*> levelPointers(const std::vector<Mesh>& levels) {
+    std::vector<const Mesh*> pointers;
+    for (const Mesh& level : levels) pointers.push_back(&level);
+    return pointers;
 }
 
 }  // namespace zelkrin::internal

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mesh/toadstool_mesh.h"
 
@@ -14,8 +15,15 @@ inline bool isUsableScale(double scale) {
     return scale >= smallestScale && scale <= largestScale;
 }
 
+inline bool isUsableDetail(int detail) {
+    return detail >= smallestDetail && detail <= largestDetail;
+}
+
 // "0.000001 to 1000000", as messages and help texts give the range.
 std::string scaleRangeText();
+
+// "8 to 512".
+std::string detailRangeText();
 
 // A scale as messages give it, in six significant digits ("0.37", "1e-07").
 std::string scaleText(double scale);
@@ -36,8 +44,17 @@ Mesh weldedMesh(const Mesh& mesh);
 Mesh turnedToFront(const Mesh& mesh);
 
 // What the model files (and so every 3D program) get: the display lists' geometry at
-// `scale`, welded, then turned to the front.
+// `scale` and `detail`, welded, then turned to the front.
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale);
+                   double scale, int detail = defaultDetail);
+
+// Why these details make no levels of detail, or "": two or more are needed, each a
+// usable detail, running from the finest to the coarsest.
+std::string levelsFault(const std::vector<int>& details);
+
+// The model file mesh at each detail, and pointers to them for the glTF writer.
+std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
+                              double scale, const std::vector<int>& details);
+std::vector<const Mesh*> levelPointers(const std::vector<Mesh>& levels);
 
 }  // namespace zelkrin::internal

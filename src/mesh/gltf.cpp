@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <zelkrin/limits.h>
 
 namespace zelkrin::internal {
 
@@ -87,6 +88,45 @@ int addPart(GltfModel& model, const Part& part) {
     return model.append("nodes", {{"mesh", mesh}, {"name", part.name}});
 }
 
+// One node for a level of detail with a child node for each part that has triangles (an
+// empty accessor is not allowed), and the glTF meshes that hold those parts, in order.
+struct LevelNode {
+    int node;
+    std::vector<std::pair<int, const Part*>> meshes;
+};
+
+LevelNode addLevel(GltfModel& model, const Mesh& mesh, Json node) {
+    LevelNode level{model.append("nodes", std::move(node)), {}};
+    for (const Part& part : mesh.parts) {
+        if (triangleCount(part) == 0) continue;
+        const int child = addPart(model, part);
+        model.json["nodes"][level.node]["children"].push_back(child);
+        level.meshes.emplace_back(model.json["nodes"][child]["mesh"].get<int>(), &part);
+    }
+    return level;
+}
+
+// The texture coordinates come after everything else, in the JSON and in the buffer: a
+// reader that drops them finds the file that a mesh without them makes.
+void addUvs(GltfModel& model, const std::vector<LevelNode>& levels) {
+    for (const LevelNode& level : levels) {
+        for (const auto& [mesh, part] : level.meshes) {
+            if (part->uvs.empty()) continue;
+            model.json["meshes"][mesh]["primitives"][0]["attributes"]["TEXCOORD_0"] =
+                addAccessor(model, addView(model, part->uvs, arrayBuffer), floatComponent, "VEC2",
+                            vertexCount(*part));
+        }
+    }
+}
+
+// A level of detail suits the screen while a sector stays about as wide as the viewer's
+// detail 64 shows it in a frame the toadstool fills: each level down to the coverage at
+// which the next level's detail does.
+double screenCoverage(const std::vector<int>& details, size_t level) {
+    if (level + 1 == details.size()) return 0.0;
+    return double(details[level + 1]) / defaultDetail;
+}
+
 std::string base64(const std::string& bytes) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
@@ -134,18 +174,38 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 }  // namespace
 
 std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software) {
+    return gltfLodFile({&mesh}, {}, binary, software);
+}
+
+std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
+                        bool binary, const std::string& software) {
     GltfModel model;
+    const Mesh& mesh = *levels.front();
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
     const Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
     model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
-    model.append("nodes", {{"extras", extras}, {"name", "toadstool"}});
-    for (const Part& part : mesh.parts) {
-        // A part without triangles would be an empty accessor, which glTF does not allow.
-        if (triangleCount(part) == 0) continue;
-        const int node = addPart(model, part);
-        model.json["nodes"][0]["children"].push_back(node);
+    std::vector<LevelNode> nodes;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        Json node = {{"extras", extras}, {"name", "toadstool"}};
+        if (!details.empty()) {
+            node["extras"]["detail"] = details[k];
+            if (k > 0) node["name"] = "toadstool detail " + std::to_string(details[k]);
+        }
+        nodes.push_back(addLevel(model, *levels[k], std::move(node)));
     }
+    if (levels.size() > 1) {
+        Json ids = Json::array(), coverage = Json::array();
+        for (size_t k = 0; k < levels.size(); ++k) {
+            if (k > 0) ids.push_back(nodes[k].node);
+            coverage.push_back(screenCoverage(details, k));
+        }
+        Json& root = model.json["nodes"][0];
+        root["extensions"]["MSFT_lod"] = {{"ids", ids}};
+        root["extras"]["MSFT_screencoverage"] = coverage;
+        model.json["extensionsUsed"] = Json::array({"MSFT_lod"});
+    }
+    addUvs(model, nodes);
     model.json["scene"] = 0;
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 

@@ -67,9 +67,10 @@ void MeshSink::begin(Primitive primitive) {
 
 // Rounded to float first, as OpenGL stores a vertex, so that the float cap and the double
 // stem meet at the same scaled bits.
-void MeshSink::vertex(double x, double y, double z) {
+void MeshSink::vertex(double x, double y, double z, const float uv[2]) {
     const auto scaled = [this](double c) { return float(double(float(c)) * scale_); };
-    vertices_.push_back({scaled(x), scaled(y), scaled(z), normal_[0], normal_[1], normal_[2]});
+    vertices_.push_back(
+        {scaled(x), scaled(y), scaled(z), normal_[0], normal_[1], normal_[2], uv[0], uv[1]});
 }
 
 bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
@@ -94,7 +95,8 @@ std::uint32_t VertexIndex::indexOf(const MeshVertex& v) {
     const auto [found, added] = indexByVertex_.try_emplace(v, std::uint32_t(vertexCount(part_)));
     if (added) {
         part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);
-        part_.normals.insert(part_.normals.end(), v.begin() + 3, v.end());
+        part_.normals.insert(part_.normals.end(), v.begin() + 3, v.begin() + 6);
+        part_.uvs.insert(part_.uvs.end(), v.begin() + 6, v.end());
     }
     return found->second;
 }

@@ -37,12 +37,12 @@ std::vector<std::array<int, 3>> primitiveTriangles(Primitive primitive, int coun
 // Unit length in double precision, rounded once; (0, 1, 0) for a zero vector.
 std::array<float, 3> unitNormal(double x, double y, double z);
 
-using MeshVertex = std::array<float, 6>;  // position, then normal
+using MeshVertex = std::array<float, 8>;  // position, normal, then texture coordinates
 
 // True when the triangle's corners span no area, computed in double from the floats.
 bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
 
-// Adds vertices to a part, each distinct (position, normal) once, and gives their index.
+// Adds vertices to a part, each distinct (position, normal, uv) once, and gives their index.
 class VertexIndex {
 public:
     explicit VertexIndex(Part& part) : part_(part) {}
@@ -56,10 +56,10 @@ private:
     std::unordered_map<MeshVertex, std::uint32_t, Hash> indexByVertex_;
 };
 
-// Receives begin, normal, vertex and end like OpenGL and adds the primitive's triangles
-// to a part: every vertex takes the normal given last, positions are rounded to float as
-// OpenGL stores them, then scaled and rounded once more, and triangles of zero area are
-// dropped.
+// Receives begin, normal, vertex and end like OpenGL, with texture coordinates for each
+// vertex, and adds the primitive's triangles to a part: every vertex takes the normal given
+// last, positions are rounded to float as OpenGL stores them, then scaled and rounded once
+// more, and triangles of zero area are dropped.
 class MeshSink {
 public:
     MeshSink(Part& part, double scale) : part_(part), index_(part), scale_(scale) {}
@@ -67,8 +67,8 @@ public:
     void begin(Primitive primitive);
     void normal(const float n[3]) { normal(n[0], n[1], n[2]); }
     void normal(double x, double y, double z) { normal_ = unitNormal(x, y, z); }
-    void vertex(const float v[3]) { vertex(v[0], v[1], v[2]); }
-    void vertex(double x, double y, double z);
+    void vertex(const float v[3], const float uv[2]) { vertex(v[0], v[1], v[2], uv); }
+    void vertex(double x, double y, double z, const float uv[2]);
     void end();
 
 private:

@@ -22,11 +22,7 @@ std::string partText(size_t index, const Part& part) {
     return "part " + std::to_string(index) + " \"" + part.name + "\"";
 }
 
-std::string coordinatesFault(const std::vector<float>& values, const char* what) {
-    if (values.size() % 3 != 0) {
-        return std::string("has ") + std::to_string(values.size()) + " " + what +
-               " values, not three for each vertex";
-    }
+std::string finiteFault(const std::vector<float>& values, const char* what) {
     for (size_t i = 0; i < values.size(); ++i) {
         if (!std::isfinite(values[i])) {
             return std::string("has a ") + what + " value that is not finite, at " +
@@ -34,6 +30,25 @@ std::string coordinatesFault(const std::vector<float>& values, const char* what)
         }
     }
     return "";
+}
+
+std::string coordinatesFault(const std::vector<float>& values, const char* what) {
+    if (values.size() % 3 != 0) {
+        return std::string("has ") + std::to_string(values.size()) + " " + what +
+               " values, not three for each vertex";
+    }
+    return finiteFault(values, what);
+}
+
+// Texture coordinates are optional: none, or two for each vertex.
+std::string uvsFault(const Part& part) {
+    if (part.uvs.empty()) return "";
+    if (part.uvs.size() != 2 * vertexCount(part)) {
+        return "has " + std::to_string(part.uvs.size()) +
+               " texture coordinate values, not two for each of its " +
+               std::to_string(vertexCount(part)) + " vertices";
+    }
+    return finiteFault(part.uvs, "texture coordinate");
 }
 
 std::string partFault(const Part& part) {
@@ -51,6 +66,7 @@ std::string partFault(const Part& part) {
         return "has " + std::to_string(part.normals.size() / 3) + " normals for " +
                std::to_string(vertexCount(part)) + " vertices";
     }
+    if (std::string fault = uvsFault(part); !fault.empty()) return fault;
     if (part.indices.size() % 3 != 0) {
         return "has " + std::to_string(part.indices.size()) +
                " indices, not three for each triangle";

@@ -10,9 +10,13 @@ namespace zelkrin::internal {
 namespace {
 
 // Nine significant digits read back as the same float.
-std::string floats(const char* tag, const float* v) {
+std::string floats(const char* tag, const float* v, int count) {
     char line[128];
-    std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g\n", tag, v[0], v[1], v[2]);
+    if (count == 2) {
+        std::snprintf(line, sizeof line, "%s %.9g %.9g\n", tag, v[0], v[1]);
+    } else {
+        std::snprintf(line, sizeof line, "%s %.9g %.9g %.9g\n", tag, v[0], v[1], v[2]);
+    }
     return line;
 }
 
@@ -21,42 +25,61 @@ std::string header(const Mesh& mesh, const std::string& software) {
            std::to_string(mesh.generation) + "\n";
 }
 
-// Numbers each distinct triple once, from 1, as OBJ's v and vn lines count, and writes
-// the line of each new one.
-class TripleNumbers {
+// Numbers each distinct pair or triple once, from 1, as OBJ's v, vt and vn lines count,
+// and writes the line of each new one.
+template <int N>
+class Numbers {
 public:
-    explicit TripleNumbers(const char* tag) : tag_(tag) {}
+    explicit Numbers(const char* tag) : tag_(tag) {}
 
     size_t numberOf(const float* v, std::string& lines) {
-        std::array<std::uint32_t, 3> key;
+        std::array<std::uint32_t, N> key;
         std::memcpy(key.data(), v, sizeof key);
         const auto [found, added] = numbers_.try_emplace(key, numbers_.size() + 1);
-        if (added) lines += floats(tag_, v);
+        if (added) lines += floats(tag_, v, N);
         return found->second;
     }
 
 private:
     struct Hash {
-        size_t operator()(const std::array<std::uint32_t, 3>& k) const {
-            return (size_t(k[0]) * 73856093u) ^ (size_t(k[1]) * 19349663u) ^ k[2];
+        size_t operator()(const std::array<std::uint32_t, N>& k) const {
+            size_t hash = 0;
+            for (std::uint32_t word : k) hash = hash * 19349663u ^ word;
+            return hash;
         }
     };
     const char* tag_;
-    std::unordered_map<std::array<std::uint32_t, 3>, size_t, Hash> numbers_;
+    std::unordered_map<std::array<std::uint32_t, N>, size_t, Hash> numbers_;
 };
 
-// A part's new positions and normals, then its faces, which may name those of earlier
-// parts: where two parts meet they share the positions, so importers see one surface.
-void appendPart(std::string& obj, const Part& part, TripleNumbers& positions,
-                TripleNumbers& normals) {
+struct ObjNumbers {
+    Numbers<3> positions{"v"};
+    Numbers<2> uvs{"vt"};
+    Numbers<3> normals{"vn"};
+};
+
+// OBJ's v runs up the picture, glTF's (and the mesh's) down.
+std::array<float, 2> objUv(const float* uv) {
+    return {uv[0], float(1.0 - double(uv[1]))};
+}
+
+// A part's new positions, texture coordinates and normals, then its faces, which may name
+// those of earlier parts: where two parts meet they share the positions, so importers see
+// one surface.
+void appendPart(std::string& obj, const Part& part, ObjNumbers& numbers) {
     std::string vertices, faces;
     for (size_t t = 0; t < triangleCount(part); ++t) {
         faces += "f";
         for (int k = 0; k < 3; ++k) {
             const size_t i = part.indices[3 * t + k];
-            const size_t v = positions.numberOf(&part.positions[3 * i], vertices);
-            const size_t vn = normals.numberOf(&part.normals[3 * i], vertices);
-            faces += " " + std::to_string(v) + "//" + std::to_string(vn);
+            const size_t v = numbers.positions.numberOf(&part.positions[3 * i], vertices);
+            std::string vt;
+            if (!part.uvs.empty()) {
+                const std::array<float, 2> uv = objUv(&part.uvs[2 * i]);
+                vt = std::to_string(numbers.uvs.numberOf(uv.data(), vertices));
+            }
+            const size_t vn = numbers.normals.numberOf(&part.normals[3 * i], vertices);
+            faces += " " + std::to_string(v) + "/" + vt + "/" + std::to_string(vn);
         }
         faces += "\n";
     }
@@ -69,8 +92,8 @@ std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::str
     std::string obj = header(mesh, software) +
                       "# Y up, about 10 units tall at --scale 1; front view from +Z.\n" +
                       "mtllib " + mtlName + "\n";
-    TripleNumbers positions("v"), normals("vn");
-    for (const Part& part : mesh.parts) appendPart(obj, part, positions, normals);
+    ObjNumbers numbers;
+    for (const Part& part : mesh.parts) appendPart(obj, part, numbers);
     return obj;
 }
 
@@ -81,7 +104,7 @@ std::string mtlFile(const Mesh& mesh, const std::string& software) {
     for (const Part& part : mesh.parts) {
         const float linear[3] = {linearFromSrgb(part.color[0]), linearFromSrgb(part.color[1]),
                                  linearFromSrgb(part.color[2])};
-        mtl += "\nnewmtl " + part.name + "\n" + "Ka 0 0 0\n" + floats("Kd", linear) +
+        mtl += "\nnewmtl " + part.name + "\n" + "Ka 0 0 0\n" + floats("Kd", linear, 3) +
                "Ks 0 0 0\nd 1\nillum 1\n";
     }
     return mtl;

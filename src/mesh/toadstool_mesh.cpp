@@ -1,13 +1,14 @@
 #include "mesh/toadstool_mesh.h"
 
-#include "model/sweep.h"
+#include "model/detailed_sweep.h"
 
 namespace zelkrin::internal {
 
 Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                        double scale) {
+                        double scale, int detail) {
     Mesh mesh{seed, generation, {}};
-    const CapGrid grid = capGrid(toadstool);
+    const DetailedSweep detailed(toadstool, detail);
+    const Sweep sweep = detailed.sweep();
     const Rgb& cap = toadstool.capColor;
     for (const PieceOfObject& piece : pieces) {
         Part part;
@@ -16,7 +17,7 @@ Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int
         part.color = piece.object == 1 ? std::array<float, 3>{cap.red, cap.green, cap.blue}
                                        : std::array<float, 3>{1, 1, 1};
         MeshSink sink(part, scale);
-        sweepPiece(sink, toadstool, grid, piece.piece);
+        sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
         mesh.parts.push_back(std::move(part));
     }
     return mesh;

@@ -58,7 +58,7 @@ void cornerValues(const float corners[12], const Spots& spots, float values[4]) 
 }
 
 FacetCrossings findCrossings(const float corners[12], const float values[4]) {
-    FacetCrossings crossings = {0, {}};
+    FacetCrossings crossings = {0, {}, {}};
     for (int e = 0; e < 4; ++e) {
         const int next = (e + 1) % 4;
         const float a = values[e];
@@ -75,9 +75,25 @@ FacetCrossings findCrossings(const float corners[12], const float values[4]) {
             const double end = corners[3 * next + k];
             crossings.points[e][k] = static_cast<float>((end - start) * tf + start);
         }
+        crossings.along[e] = tf;
         crossings.edgeMask |= 1 << e;
     }
     return crossings;
+}
+
+void pieceUv(const float cornerUvs[8], const FacetCrossings& crossings, int point, float uv[2]) {
+    if (point < P0) {
+        uv[0] = cornerUvs[2 * point];
+        uv[1] = cornerUvs[2 * point + 1];
+        return;
+    }
+    const int e = point - P0;
+    const int next = (e + 1) % 4;
+    for (int k = 0; k < 2; ++k) {
+        const double start = cornerUvs[2 * e + k];
+        const double end = cornerUvs[2 * next + k];
+        uv[k] = static_cast<float>((end - start) * crossings.along[e] + start);
+    }
 }
 
 FacetPiece choosePiece(int edgeMask, const float values[4], int pass) {

@@ -11,28 +11,37 @@ float scaled(double a, double scale, double u) {
     return static_cast<float>(a + scale * u);
 }
 
-// Weight j of sample i at [j][i]: the quartic Bernstein weights at the 32 sample parameters,
-// the same for every curve. t and s are held in single precision, the weights run in double.
-using BernsteinWeights = std::array<std::array<double, sampleCount>, controlCount>;
+using BernsteinWeights = std::array<double, controlCount>;
 
-const BernsteinWeights& bernsteinWeights() {
-    static const BernsteinWeights weights = [] {
-        BernsteinWeights w;
-        const float step = 1.0f / 31.0f;
-        for (int i = 0; i < sampleCount; ++i) {
-            const float t = static_cast<float>(i) * step;
-            const float s = 1.0f - t;
-            const double td = t;
-            const double sd = s;
-            w[0][i] = sd * sd * sd * sd;
-            w[1][i] = 4.0 * td * sd * sd * sd;
-            w[2][i] = 6.0 * td * td * sd * sd;
-            w[3][i] = 4.0 * td * td * td * sd;
-            w[4][i] = td * td * td * td;
-        }
+// The quartic Bernstein weights at parameter i / (count - 1): t and s are held in single
+// precision, the weights run in double.
+BernsteinWeights bernsteinWeights(int i, int count) {
+    const float step = 1.0f / static_cast<float>(count - 1);
+    // i * step misses 1 for some counts (41 samples, for one); the viewer's 31 * step is 1.
+    const float t = i == count - 1 ? 1.0f : static_cast<float>(i) * step;
+    const float s = 1.0f - t;
+    const double td = t;
+    const double sd = s;
+    return {sd * sd * sd * sd, 4.0 * td * sd * sd * sd, 6.0 * td * td * sd * sd,
+            4.0 * td * td * td * sd, td * td * td * td};
+}
+
+// The viewer's 32 samples' weights, the same for every curve: skipping a million
+// toadstools samples a million curves.
+const std::array<BernsteinWeights, sampleCount>& viewerWeights() {
+    static const std::array<BernsteinWeights, sampleCount> weights = [] {
+        std::array<BernsteinWeights, sampleCount> w;
+        for (int i = 0; i < sampleCount; ++i) w[i] = bernsteinWeights(i, sampleCount);
         return w;
     }();
     return weights;
+}
+
+// The sum of the terms from control 0 to 4 in double, rounded once to float.
+float curvePoint(const float controls[controlCount], const BernsteinWeights& weights) {
+    double sum = 0.0;
+    for (int j = 0; j < controlCount; ++j) sum += weights[j] * double(controls[j]);
+    return static_cast<float>(sum);
 }
 
 }  // namespace
@@ -65,31 +74,33 @@ ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
     return controls;
 }
 
-void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
-    const BernsteinWeights& weights = bernsteinWeights();
-    // Each sample sums its terms from control 0 to 4 in double, as a loop over the samples
-    // that the compiler can run several at a time; the sums round once to float.
-    double sums[sampleCount] = {};
-    for (int j = 0; j < controlCount; ++j) {
-        const double control = controls[j];
-        for (int i = 0; i < sampleCount; ++i) sums[i] += weights[j][i] * control;
+void sampleCurve(const float controls[controlCount], int count, float samples[]) {
+    if (count == sampleCount) {
+        const auto& weights = viewerWeights();
+        for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, weights[i]);
+        return;
     }
-    for (int i = 0; i < sampleCount; ++i) samples[i] = static_cast<float>(sums[i]);
+    for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, bernsteinWeights(i, count));
 }
 
 void sampleProfile(const float radiusControls[controlCount],
                    const float heightControls[controlCount], float radiusSamples[sampleCount],
                    float heightSamples[sampleCount]) {
-    sampleCurve(radiusControls, radiusSamples);
-    sampleCurve(heightControls, heightSamples);
+    sampleCurve(radiusControls, sampleCount, radiusSamples);
+    sampleCurve(heightControls, sampleCount, heightSamples);
+}
+
+void segmentNormals(int samples, const float radius[], const float height[], float radial[],
+                    float vertical[]) {
+    for (int i = 0; i + 1 < samples; ++i) {
+        radial[i] = height[i] - height[i + 1];
+        vertical[i] = verticalNormal(radius, i);
+    }
 }
 
 SegmentNormals segmentNormals(const Profile& profile) {
     SegmentNormals normals;
-    for (int i = 0; i < segmentCount; ++i) {
-        normals.radial[i] = profile.height[i] - profile.height[i + 1];
-        normals.vertical[i] = verticalNormal(profile.radius, i);
-    }
+    segmentNormals(sampleCount, profile.radius, profile.height, normals.radial, normals.vertical);
     return normals;
 }
 

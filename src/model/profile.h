@@ -42,8 +42,9 @@ ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 constexpr int capRadiusDraws[3] = {0, 1, 3};
 void capRadiusFromDraws(const double draws[shapeDrawCount], float radius[controlCount]);
 
-// Samples one coordinate of a quartic Bezier curve at the 32 parameters i / 31.
-void sampleCurve(const float controls[controlCount], float samples[sampleCount]);
+// Samples one coordinate of a quartic Bezier curve at the `count` parameters i / (count - 1);
+// the last is exactly 1, so that the curve ends on its last control.
+void sampleCurve(const float controls[controlCount], int count, float samples[]);
 
 // Samples the quartic Bezier curve of one profile at 32 evenly spaced parameters.
 void sampleProfile(const float radiusControls[controlCount],
@@ -52,9 +53,11 @@ void sampleProfile(const float radiusControls[controlCount],
 
 // The profile's segment directions turned a quarter turn outward; not normalised.
 SegmentNormals segmentNormals(const Profile& profile);
+void segmentNormals(int samples, const float radius[], const float height[], float radial[],
+                    float vertical[]);
 
 // The vertical component of segment i's normal: how much the radius grows along it.
-inline float verticalNormal(const float radius[sampleCount], int segment) {
+inline float verticalNormal(const float radius[], int segment) {
     return radius[segment + 1] - radius[segment];
 }
 

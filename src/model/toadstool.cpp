@@ -51,9 +51,10 @@ Spots placeSpots(Random& random, const Outline& outline) {
 }  // namespace
 
 GrownToadstool growToadstool(Random& random) {
-    const Outline outline = outlineOf(shapeControls(random));
+    const ShapeControls controls = shapeControls(random);
+    const Outline outline = outlineOf(controls);
     const Rgb capColor = pickCapColor(random);
-    return GrownToadstool{outline, capColor, placeSpots(random, outline)};
+    return GrownToadstool{controls, outline, capColor, placeSpots(random, outline)};
 }
 
 void skipToadstool(Random& random) {
@@ -64,7 +65,7 @@ void skipToadstool(Random& random) {
     float controls[controlCount];
     capRadiusFromDraws(draws, controls);
     float capRadius[sampleCount];
-    sampleCurve(controls, capRadius);
+    sampleCurve(controls, sampleCount, capRadius);
     for (int draw = 0; draw < 3; ++draw) random.rand();  // the colour
     for (int n = 0; n < spotCount; ++n) {
         pickSpotSegment(random, [&](int s) { return facesUpward(verticalNormal(capRadius, s)); });

@@ -20,7 +20,9 @@ struct Outline {
 };
 
 // A toadstool as its random stream grows it: all that its geometry and colours come from.
+// The outline is the viewer's sampling of the controls, and the spots sit on it.
 struct GrownToadstool {
+    ShapeControls controls;
     Outline outline;
     Rgb capColor;
     Spots spots;

@@ -30,8 +30,9 @@ void drawObject(int object, const GrownToadstool& toadstool, const CapGrid& grid
         setLightColors(object2Ambient, object2Diffuse);
     }
     GlSink gl;
+    const Sweep sweep = viewerSweep(toadstool.outline);
     for (const PieceOfObject& p : pieces) {
-        if (p.object == object) sweepPiece(gl, toadstool, grid, p.piece);
+        if (p.object == object) sweepPiece(gl, sweep, grid.view(), p.piece);
     }
 }
 

@@ -1,12 +1,17 @@
 """Every file zelkrin-export writes is the same, byte for byte, as the stored digests say:
 a table of seeds and options over every format, pictures and contact sheets included; and
-every picture's pixels, decoded, are the stored ones.
+every picture's pixels, decoded, are the stored ones. The model files, with their texture
+coordinates taken out and the version set back, are those of version 1.0.0, which had none.
 
     python3 test_same_files.py --write EXPORTER   prints the digests of EXPORTER's files
 """
 
+import base64
 import hashlib
+import json
 import os
+import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,6 +36,58 @@ CASES = [
 ]
 
 
+VERSION_1 = b"zelkrin-export 1.0.0"
+
+
+def without_version(data):
+    return re.sub(rb"zelkrin-export \d+\.\d+\.\d+", VERSION_1, data, count=1)
+
+
+def without_uvs_json(gltf, buffer):
+    """Takes TEXCOORD_0 out of every primitive, and its accessors, views and bytes, which
+    the exporter puts after everything else."""
+    uv_accessors = []
+    for mesh in gltf["meshes"]:
+        for primitive in mesh["primitives"]:
+            uv_accessors.append(primitive["attributes"].pop("TEXCOORD_0"))
+    views = [gltf["accessors"][a]["bufferView"] for a in uv_accessors]
+    first_accessor, first_view = len(gltf["accessors"]) - len(views), len(gltf["bufferViews"]) - len(views)
+    assert sorted(uv_accessors) == list(range(first_accessor, len(gltf["accessors"])))
+    assert sorted(views) == list(range(first_view, len(gltf["bufferViews"])))
+    end = gltf["bufferViews"][first_view]["byteOffset"]
+    del gltf["accessors"][first_accessor:], gltf["bufferViews"][first_view:]
+    gltf["buffers"][0]["byteLength"] = end
+    return buffer[:end]
+
+
+def without_uvs(name, data):
+    """The file as version 1.0.0 wrote it, from one that has texture coordinates."""
+    data = without_version(data)
+    if name.endswith(".obj"):
+        text = re.sub(r"^vt .*\n", "", data.decode(), flags=re.M)
+        return re.sub(r"(?m)^f .*$", lambda f: re.sub(r"/\d+/", "//", f.group(0)), text).encode()
+    if name.endswith(".gltf"):
+        gltf = json.loads(data)
+        prefix = "data:application/octet-stream;base64,"
+        buffer = base64.b64decode(gltf["buffers"][0]["uri"][len(prefix):])
+        buffer = without_uvs_json(gltf, buffer)
+        gltf["buffers"][0]["uri"] = prefix + base64.b64encode(buffer).decode()
+        return json.dumps(gltf, indent=2, sort_keys=True).encode()
+    if name.endswith(".glb"):
+        json_length = struct.unpack_from("<I", data, 12)[0]
+        gltf = json.loads(data[20:20 + json_length])
+        bin_start = 20 + json_length
+        buffer = data[bin_start + 8:]
+        buffer = without_uvs_json(gltf, buffer)
+        text = json.dumps(gltf, separators=(",", ":"), sort_keys=True).encode()
+        text += b" " * (-len(text) % 4)
+        buffer += b"\0" * (-len(buffer) % 4)
+        body = struct.pack("<II", len(text), 0x4E4F534A) + text
+        body += struct.pack("<II", len(buffer), 0x004E4942) + buffer
+        return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+    return data
+
+
 def written_files(outputs):
     for name in outputs:
         yield name
@@ -46,7 +103,10 @@ def digests_of(exporter, options, outputs):
         for name in written_files(outputs):
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
-                found[name] = hashlib.sha256(f.read()).hexdigest()
+                data = f.read()
+            found[name] = hashlib.sha256(data).hexdigest()
+            if not name.endswith(".png"):
+                found[name + " as 1.0.0"] = hashlib.sha256(without_uvs(name, data)).hexdigest()
             if name.endswith(".png"):
                 pixels = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,
                                         capture_output=True).stdout

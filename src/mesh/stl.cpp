@@ -1,0 +1,85 @@
+#include "mesh/stl.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace zelkrin::internal {
+
+namespace {
+
+using Point = std::array<float, 3>;
+
+constexpr size_t headerSize = 80;
+
+float lowestHeight(const Mesh& mesh) {
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const Part& part : mesh.parts) {
+        for (size_t i = 1; i < part.positions.size(); i += 3) {
+            lowest = std::min(lowest, part.positions[i]);
+        }
+    }
+    return lowest;
+}
+
+// A quarter turn about x takes y up to z up and the front from +z to -y; the same
+// position gives the same bits every time, so the surface stays closed. + 0.0f makes
+// every zero positive, which readers that weld by bits need.
+Point slicerPoint(const float* p, float lowest) {
+    return {p[0] + 0.0f, -p[2] + 0.0f, (p[1] - lowest) + 0.0f};
+}
+
+Point facetNormal(const Point& a, const Point& b, const Point& c) {
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const std::array<float, 3> n = unitNormal(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                              u[0] * v[1] - u[1] * v[0]);
+    return {n[0] + 0.0f, n[1] + 0.0f, n[2] + 0.0f};
+}
+
+void appendFloats(std::string& out, const Point& p) {
+    for (float f : p) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) out += char(bits >> (8 * byte) & 0xff);
+    }
+}
+
+void appendWord(std::string& out, std::uint32_t value) {
+    for (int byte = 0; byte < 4; ++byte) out += char(value >> (8 * byte) & 0xff);
+}
+
+// Not "solid" at the start, which readers take for the text format.
+std::string header(const Mesh& mesh, const std::string& software) {
+    std::string text = software + ": seed " + std::to_string(mesh.seed) + ", generation " +
+                       std::to_string(mesh.generation) + ", millimetres, Z up";
+    text.resize(headerSize, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string stlFile(const Mesh& mesh, const std::string& software) {
+    const size_t triangles = triangleCount(mesh);
+    std::string out = header(mesh, software);
+    out.reserve(headerSize + 4 + 50 * triangles);
+    appendWord(out, std::uint32_t(triangles));
+    const float lowest = lowestHeight(mesh);
+    for (const Part& part : mesh.parts) {
+        for (size_t t = 0; t < triangleCount(part); ++t) {
+            Point corners[3];
+            for (int k = 0; k < 3; ++k) {
+                corners[k] = slicerPoint(&part.positions[3 * part.indices[3 * t + k]], lowest);
+            }
+            appendFloats(out, facetNormal(corners[0], corners[1], corners[2]));
+            for (const Point& corner : corners) appendFloats(out, corner);
+            out.append(2, '\0');  // no attributes
+        }
+    }
+    return out;
+}
+
+}  // namespace zelkrin::internal

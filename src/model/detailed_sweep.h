@@ -1,0 +1,36 @@
+// A toadstool swept at any detail, for the meshes: `detail` sectors around and detail / 2
+// samples along each profile. Only the sampling changes with the detail: the shape's
+// controls, the colour and the spots are the seed's, so the spots' outlines grow smoother
+// as the detail grows; detail 64 is the viewer's sweep, bit for bit.
+#pragma once
+
+#include <vector>
+
+#include "model/sweep.h"
+
+namespace zelkrin::internal {
+
+class DetailedSweep {
+public:
+    DetailedSweep(const GrownToadstool& toadstool, int detail);
+
+    Sweep sweep() const;
+    // With texture coordinates.
+    CapGridView capGrid() const;
+    StemUvs stemUvs() const { return {stemUs_.data(), stemVs_.data()}; }
+
+private:
+    struct Samples {
+        std::vector<float> radius, height, radial, vertical;
+    };
+    static Samples sample(const ControlPoints& controls, int samples);
+    static SampledProfile view(const Samples& samples);
+
+    int sectors_;
+    std::vector<SectorAngles> angles_;
+    Samples cap_, stem_;
+    std::vector<float> gridPoints_, gridValues_, gridUvs_;
+    std::vector<float> stemUs_, stemVs_;
+};
+
+}  // namespace zelkrin::internal
