@@ -29,10 +29,11 @@ void clippedCap(benchmark::State& state) {
     using namespace zelkrin::internal;
     const GrownToadstool toadstool = toadstoolOf(1, 1);
     GlSink gl;
+    const Sweep sweep = viewerSweep(toadstool.outline);
     for (auto _ : state) {
         const CapGrid grid = capGrid(toadstool);
-        sweepCap(gl, toadstool, grid, 0);
-        sweepCap(gl, toadstool, grid, 1);
+        sweepCap(gl, sweep, grid.view(), 0);
+        sweepCap(gl, sweep, grid.view(), 1);
     }
     state.SetItemsProcessed(state.iterations() * 2 * sectorCount * segmentCount);
 }

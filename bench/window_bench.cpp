@@ -58,13 +58,15 @@ ModelArrays captureModel() {
     const zelkrin::internal::CapGrid grid = zelkrin::internal::capGrid(toadstool);
     for (int pass = 0; pass < 2; ++pass) {
         CaptureSink sink{&arrays.capPieces[pass], {}};
-        zelkrin::internal::sweepCap(sink, toadstool, grid, pass);
+        zelkrin::internal::sweepCap(sink, zelkrin::internal::viewerSweep(toadstool.outline),
+                                    grid.view(), pass);
     }
     const zelkrin::internal::Outline& o = toadstool.outline;
     for (const zelkrin::internal::SectorAngles& angles : zelkrin::internal::sectorAngles()) {
         for (int l = 0; l < zelkrin::internal::segmentCount; ++l) {
             arrays.stemFacets.push_back(
-                zelkrin::internal::sweptFacet(o.stem, o.stemNormals, angles, l));
+                zelkrin::internal::sweptFacet(
+                    zelkrin::internal::sampledProfile(o.stem, o.stemNormals), angles, l));
         }
     }
     return arrays;

@@ -14,8 +14,8 @@ struct Part {
     std::array<float, 3> color;          // sRGB as on screen: the cap's colour, or white
     std::vector<float> positions;        // x y z per vertex
     std::vector<float> normals;          // x y z per vertex, unit length, flat per facet
-    std::vector<float> uvs;              // u v per vertex in [0, 1], v down as in glTF; or none
     std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    std::vector<float> uvs;              // u v per vertex in [0, 1], v down as in glTF; or none
 };
 
 inline bool operator==(const Part& a, const Part& b) {

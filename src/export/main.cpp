@@ -148,9 +148,9 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->type_name("FILE");
     app.set_version_flag("--version", software);
     app.footer(
-        "An option that none of the outputs uses (--scale or --detail with only a .png; --size,\n"
-        "--count, --jobs or --transparent with only model files) is accepted with a note on\n"
-        "standard error.\n\n"
+        "An option that none of the outputs uses (--scale or --detail with only a .png; --lods\n"
+        "without a glTF file; --size, --count, --jobs or --transparent with only model files)\n"
+        "is accepted with a note on standard error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"

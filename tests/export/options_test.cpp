@@ -38,6 +38,11 @@ TEST(Options, SpacesAroundNumbersAndUpperCaseAreAccepted) {
     EXPECT_EQ(formatOf("dir/Cap.Glb"), Format::glb);
     EXPECT_EQ(parseScale("1e-6"), zelkrin::smallestScale);
     EXPECT_EQ(parseScale("1e6"), zelkrin::largestScale);
+    EXPECT_EQ(parseDetail(" 8"), zelkrin::smallestDetail);
+    EXPECT_EQ(parseDetail("512"), zelkrin::largestDetail);
+    EXPECT_EQ(formatOf("Print.STL"), Format::stl);
+    EXPECT_EQ(parseLods("512, 64 ,8"), (std::vector<int>{512, 64, 8}));
+    EXPECT_EQ(lodsText({256, 64, 16}), "256,64,16");
 }
 
 // Every bad value is refused with a message that names the option and repeats the value.
@@ -68,8 +73,19 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
         {[] { parseScale("-1"); }, "not '-1'"},
         {[] { parseScale("nan"); }, "not 'nan'"},
         {[] { parseScale("2x"); }, "not '2x'"},
+        {[] { parseDetail("7"); }, "--detail must be a whole number from 8 to 512, not '7'"},
+        {[] { parseDetail("513"); }, "not '513'"},
+        {[] { parseLods("64"); },
+         "--lods must be two or more details from 8 to 512, each coarser than the one before "
+         "(as 256,64,16), not '64'"},
+        {[] { parseLods("16,64"); }, "not '16,64'"},
+        {[] { parseLods("64,64"); }, "not '64,64'"},
+        {[] { parseLods("64,,16"); }, "not '64,,16'"},
+        {[] { parseLods("64,16,"); }, "not '64,16,'"},
+        {[] { parseLods("1024,64"); }, "not '1024,64'"},
+        {[] { parseLods("64,4"); }, "not '64,4'"},
         {[] { formatOf("cap.fbx"); },
-         "unknown output format '.fbx' of 'cap.fbx': the known ones are .glb, .gltf, .obj and "
+         "unknown output format '.fbx' of 'cap.fbx': the known ones are .glb, .gltf, .obj, .stl and "
          ".png"},
         {[] { formatOf("dir.glb/cap"); }, "unknown output format 'dir.glb/cap'"},
     };

@@ -221,9 +221,9 @@ class ContactSheetTest(ExporterTest):
         self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))
         self.exported("--seed", "100", "--count", "5", "--size", "32x32", self.path("sheet.png"))
         self.assertEqual(png_texts(self.path("one.png")), {
-            "Software": "zelkrin-export 1.0.0", "Title": "Toadstool, seed 7, generation 3"})
+            "Software": "zelkrin-export 2.0.0", "Title": "Toadstool, seed 7, generation 3"})
         self.assertEqual(png_texts(self.path("sheet.png")), {
-            "Software": "zelkrin-export 1.0.0", "Title": "Toadstools of 5 seeds from 100",
+            "Software": "zelkrin-export 2.0.0", "Title": "Toadstools of 5 seeds from 100",
             "Description": "5 seeds from 100 to 104, generation 1, 3 x 2 cells of 32x32, "
                            "row by row"})
 
@@ -437,7 +437,7 @@ class BadInputTest(ExporterTest):
             (["--generation", "1000001", "a.glb"], 2, "not '1000001'"),
             (["--size", "0x480", "a.png"], 2, "not '0x480'"),
             (["--size", "16385x2", "a.png"], 2, "not '16385x2'"),
-            (["a.fbx"], 2, "unknown output format '.fbx' of 'a.fbx': the known ones are .glb, .gltf, .obj and .png"),
+            (["a.fbx"], 2, "unknown output format '.fbx' of 'a.fbx': the known ones are .glb, .gltf, .obj, .stl and .png"),
             ([], 2, "no output file given"),
             (["--bogus", "a.glb"], 2, "--bogus"),
             (["missing/a.glb"], 1, "cannot write missing/a.glb: No such file or directory"),
@@ -492,13 +492,14 @@ class BadInputTest(ExporterTest):
     def test_help_and_version(self):
         out = self.exported("--help")
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
-                       "--jobs N", "-q,--quiet", "OUTPUT FILE"]:
-            self.assertRegex(out, rf"(?m)^  {re.escape(option)}\b")
-        for default in ["the current second", "1", "640x480", "1", "1", "half the hardware threads"]:
+                       "--detail N", "--lods N,N...", "--jobs N", "-q,--quiet", "OUTPUT FILE"]:
+            self.assertRegex(out, rf"(?m)^  {re.escape(option)}(\s|$)")
+        for default in ["the current second", "1", "640x480", "1", "1", "64, the viewer's",
+                        "half the hardware threads"]:
             self.assertIn(f"(default: {default})", out)
-        self.assertEqual(out.count("(default:"), 6, "each default once")
+        self.assertEqual(out.count("(default:"), 7, "each default once")
         self.assertNotIn("TEXT", out)
-        self.assertEqual(self.exported("--version"), "zelkrin-export 1.0.0\n")
+        self.assertEqual(self.exported("--version"), "zelkrin-export 2.0.0\n")
 
     def test_without_a_seed_the_current_second_is_the_seed(self):
         env = dict(os.environ, LD_PRELOAD=harness.FAKETIME_LIBRARY,

@@ -32,11 +32,11 @@ PACKAGES = {
         "share/man/man1/zelkrin.1.gz",
         "share/zelkrin/blender/zelkrin_toadstool.py",
     ],
-    "libzelkrin1": [
-        LIBDIR + "/libzelkrin.so.1",
-        LIBDIR + "/libzelkrin.so.1.0.0",
-        "share/doc/libzelkrin1/changelog.gz",
-        "share/doc/libzelkrin1/copyright",
+    "libzelkrin2": [
+        LIBDIR + "/libzelkrin.so.2",
+        LIBDIR + "/libzelkrin.so.2.0.0",
+        "share/doc/libzelkrin2/changelog.gz",
+        "share/doc/libzelkrin2/copyright",
     ],
     "libzelkrin-dev": [
         "include/zelkrin/limits.h",
@@ -147,7 +147,7 @@ class InstallTree(unittest.TestCase):
             return " ".join(out.stdout.split())
 
         exporter = shown(PAGES[1])
-        for expected in ["zelkrin-export — write a seed's toadstool as glTF, OBJ or PNG",
+        for expected in ["zelkrin-export — write a seed's toadstool as glTF, OBJ, STL or PNG",
                          "[--seed S]", "[--generation N]", "[--count K]", "EXIT STATUS",
                          "2 A usage error", "EXAMPLES", "--seed 1797933600 cap.glb cap.obj"]:
             self.assertIn(expected, exporter)
@@ -202,15 +202,15 @@ class DebianPackage(unittest.TestCase):
         self.assertNotIn("libzelkrin", depends, "the programs link the model statically")
 
     def test_the_library_packages_follow_debians_conventions(self):
-        self.assertEqual(self.field("Section", "libzelkrin1"), "libs")
+        self.assertEqual(self.field("Section", "libzelkrin2"), "libs")
         self.assertEqual(self.field("Section", "libzelkrin-dev"), "libdevel")
-        self.assertEqual(self.field("Depends", "libzelkrin-dev"), f"libzelkrin1 (= {VERSION})")
-        self.assertIn("libstdc++6", self.field("Depends", "libzelkrin1"))
-        control = run("dpkg-deb", "--info", self.debs["libzelkrin1"], "shlibs").stdout
-        self.assertEqual(" ".join(control.split()), f"libzelkrin 1 libzelkrin1 (= {VERSION})")
-        triggers = run("dpkg-deb", "--info", self.debs["libzelkrin1"], "triggers").stdout
+        self.assertEqual(self.field("Depends", "libzelkrin-dev"), f"libzelkrin2 (= {VERSION})")
+        self.assertIn("libstdc++6", self.field("Depends", "libzelkrin2"))
+        control = run("dpkg-deb", "--info", self.debs["libzelkrin2"], "shlibs").stdout
+        self.assertEqual(" ".join(control.split()), f"libzelkrin 2 libzelkrin2 (= {VERSION})")
+        triggers = run("dpkg-deb", "--info", self.debs["libzelkrin2"], "triggers").stdout
         self.assertIn("activate-noawait ldconfig", triggers)
-        for package in ["libzelkrin1", "libzelkrin-dev"]:
+        for package in ["libzelkrin2", "libzelkrin-dev"]:
             self.assertTrue(all(len(line) <= 80 for line in
                                 self.field("Description", package).splitlines()))
 

@@ -58,16 +58,16 @@ class Library(unittest.TestCase):
         self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
         self.run_consumer(os.path.join(build, "consumer"))
 
-    def test_a_version_2_request_is_refused(self):
-        project = os.path.join(self.tmp, "wants-2")
+    def test_a_version_3_request_is_refused(self):
+        project = os.path.join(self.tmp, "wants-3")
         os.makedirs(project, exist_ok=True)
         with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
             f.write("cmake_minimum_required(VERSION 3.16)\nproject(p LANGUAGES CXX)\n"
-                    "find_package(Zelkrin 2 CONFIG REQUIRED)\n")
+                    "find_package(Zelkrin 3 CONFIG REQUIRED)\n")
         configured = run("cmake", "-S", project, "-B", os.path.join(project, "build"),
                          f"-DCMAKE_PREFIX_PATH={self.prefix}")
         self.assertNotEqual(configured.returncode, 0)
-        self.assertIn("1.0.0", configured.stdout + configured.stderr)
+        self.assertIn("2.0.0", configured.stdout + configured.stderr)
 
     def test_pkg_config_leaves_out_the_systems_folders(self):
         flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
@@ -138,17 +138,18 @@ class Library(unittest.TestCase):
             self.assertTrue(all("/" not in i and "." not in i for i in others), others)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
-        library = os.path.join(self.libdir, "libzelkrin.so.1")
-        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.1")
-        self.assertEqual(os.readlink(library), "libzelkrin.so.1.0.0")
+        library = os.path.join(self.libdir, "libzelkrin.so.2")
+        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.2")
+        self.assertEqual(os.readlink(library), "libzelkrin.so.2.0.0")
         dynamic = run("readelf", "-d", library).stdout
-        self.assertIn("Library soname: [libzelkrin.so.1]", dynamic)
+        self.assertIn("Library soname: [libzelkrin.so.2]", dynamic)
         symbols = run("nm", "-DC", "--defined-only", library).stdout.splitlines()
         names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
                         if line.split(" ", 2)[1] in "TDBR"})
         self.assertEqual(names, ["zelkrin::Toadstool::Toadstool", "zelkrin::Toadstool::capColor",
                                  "zelkrin::Toadstool::linearCapColor",
                                  "zelkrin::buildMesh", "zelkrin::gltfBytes[abi:cxx11]",
+                                 "zelkrin::gltfLodBytes[abi:cxx11]",
                                  "zelkrin::grow", "zelkrin::mtlText[abi:cxx11]",
                                  "zelkrin::objText", "zelkrin::version"])
 

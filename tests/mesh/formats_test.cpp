@@ -39,7 +39,9 @@ std::vector<T> accessorValues(const tinygltf::Model& model, int index) {
     const tinygltf::Accessor& accessor = model.accessors[size_t(index)];
     const tinygltf::BufferView& view = model.bufferViews[size_t(accessor.bufferView)];
     const std::vector<unsigned char>& data = model.buffers[size_t(view.buffer)].data;
-    const size_t components = accessor.type == TINYGLTF_TYPE_VEC3 ? 3 : 1;
+    const size_t components = accessor.type == TINYGLTF_TYPE_VEC3   ? 3
+                              : accessor.type == TINYGLTF_TYPE_VEC2 ? 2
+                                                                    : 1;
     std::vector<T> values(accessor.count * components);
     std::memcpy(values.data(), &data[view.byteOffset + accessor.byteOffset],
                 values.size() * sizeof(T));
@@ -62,6 +64,7 @@ void expectModel(const tinygltf::Model& model, const Mesh& mesh) {
         EXPECT_EQ(p.mode, TINYGLTF_MODE_TRIANGLES);
         EXPECT_EQ(accessorValues<float>(model, p.attributes.at("POSITION")), part.positions);
         EXPECT_EQ(accessorValues<float>(model, p.attributes.at("NORMAL")), part.normals);
+        EXPECT_EQ(accessorValues<float>(model, p.attributes.at("TEXCOORD_0")), part.uvs);
         EXPECT_EQ(accessorValues<std::uint32_t>(model, p.indices), part.indices);
         const tinygltf::Material& material = model.materials[size_t(p.material)];
         EXPECT_EQ(material.name, part.name);
@@ -114,8 +117,9 @@ TEST(LinearFromSrgb, FollowsTheTransferFunction) {
 struct ObjFile {
     std::string mtllib;
     std::vector<std::array<float, 3>> positions, normals;
+    std::vector<std::array<float, 2>> uvs;
     std::map<std::string, std::string> materialOf;
-    std::map<std::string, std::vector<std::array<size_t, 2>>> cornersOf;  // (v, vn), from 1
+    std::map<std::string, std::vector<std::array<size_t, 3>>> cornersOf;  // (v, vt, vn), from 1
 };
 
 ObjFile readObj(const std::string& text) {
@@ -130,44 +134,52 @@ ObjFile readObj(const std::string& text) {
         if (tag == "mtllib") fields >> obj.mtllib;
         if (tag == "o") fields >> part;
         if (tag == "usemtl") fields >> obj.materialOf[part];
-        if (tag == "v" || tag == "vn") {
-            std::array<float, 3> v;
-            for (float& c : v) {
-                std::string number;
-                fields >> number;
-                c = std::strtof(number.c_str(), nullptr);
+        if (tag == "v" || tag == "vn" || tag == "vt") {
+            std::vector<float> v;
+            for (std::string number; fields >> number;) {
+                v.push_back(std::strtof(number.c_str(), nullptr));
             }
-            (tag == "v" ? obj.positions : obj.normals).push_back(v);
+            if (tag == "vt") {
+                obj.uvs.push_back({v.at(0), v.at(1)});
+            } else {
+                (tag == "v" ? obj.positions : obj.normals).push_back({v.at(0), v.at(1), v.at(2)});
+            }
         }
         if (tag == "f") {
             for (int k = 0; k < 3; ++k) {
                 std::string corner;
                 fields >> corner;
-                const size_t slashes = corner.find("//");
-                obj.cornersOf[part].push_back({std::stoul(corner.substr(0, slashes)),
-                                               std::stoul(corner.substr(slashes + 2))});
+                const size_t first = corner.find('/'), second = corner.find('/', first + 1);
+                obj.cornersOf[part].push_back(
+                    {std::stoul(corner.substr(0, first)),
+                     std::stoul(corner.substr(first + 1, second - first - 1)),
+                     std::stoul(corner.substr(second + 1))});
             }
         }
     }
     return obj;
 }
 
-std::vector<std::array<float, 6>> partCorners(const Part& part) {
-    std::vector<std::array<float, 6>> corners;
+// Position, normal and texture coordinates, whose v OBJ counts up the picture.
+std::vector<std::array<float, 8>> partCorners(const Part& part) {
+    std::vector<std::array<float, 8>> corners;
     for (std::uint32_t i : part.indices) {
         const float* p = &part.positions[3 * i];
         const float* n = &part.normals[3 * i];
-        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+        const float* uv = &part.uvs[2 * i];
+        corners.push_back(
+            {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
     }
     return corners;
 }
 
-std::vector<std::array<float, 6>> objCorners(const ObjFile& obj, const std::string& part) {
-    std::vector<std::array<float, 6>> corners;
-    for (const auto& [v, vn] : obj.cornersOf.at(part)) {
+std::vector<std::array<float, 8>> objCorners(const ObjFile& obj, const std::string& part) {
+    std::vector<std::array<float, 8>> corners;
+    for (const auto& [v, vt, vn] : obj.cornersOf.at(part)) {
         const auto& p = obj.positions.at(v - 1);
+        const auto& uv = obj.uvs.at(vt - 1);
         const auto& n = obj.normals.at(vn - 1);
-        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2], uv[0], uv[1]});
     }
     return corners;
 }
@@ -217,7 +229,7 @@ TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
                      std::to_string(c.generation) + " scale " + std::to_string(c.scale));
         const ObjFile obj =
             readObj(objFile(fileMeshOf(c.seed, c.generation, c.scale), "t.mtl", software));
-        std::map<std::array<size_t, 2>, int> directedEdges;
+        std::map<std::array<size_t, 2>, int> directedEdges;  // by position number
         std::map<std::string, std::set<size_t>> positionsOf;
         for (const auto& [part, corners] : obj.cornersOf) {
             for (size_t t = 0; t < corners.size(); t += 3) {

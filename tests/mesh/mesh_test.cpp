@@ -42,13 +42,14 @@ TEST(MeshSink, SharesVerticesDropsZeroAreaAndNormalisesOnce) {
     MeshSink sink(part, 2.0);
     const float up[3] = {0, 0, 3};
     const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {1, 1, 0}, d[3] = {0, 1, 0};
+    const float uv[2] = {0.25f, 0.75f};
     sink.begin(Primitive::triangleFan);  // a square as a fan, then a triangle with two equal points
     sink.normal(up);
-    for (const float* p : {a, b, c, d}) sink.vertex(p);
+    for (const float* p : {a, b, c, d}) sink.vertex(p, uv);
     sink.end();
     sink.begin(Primitive::triangleFan);
     sink.normal(up);
-    for (const float* p : {a, a, c}) sink.vertex(p);
+    for (const float* p : {a, a, c}) sink.vertex(p, uv);
     sink.end();
 
     EXPECT_EQ(part.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
@@ -59,9 +60,9 @@ TEST(MeshSink, SharesVerticesDropsZeroAreaAndNormalisesOnce) {
     // A double vertex is scaled in double and rounded to float once.
     sink.begin(Primitive::triangles);
     sink.normal(1.0, 1.0, 0.0);
-    sink.vertex(0.1, 0.0, 0.0);
-    sink.vertex(0.0, 0.3, 0.0);
-    sink.vertex(0.0, 0.0, 0.7);
+    sink.vertex(0.1, 0.0, 0.0, uv);
+    sink.vertex(0.0, 0.3, 0.0, uv);
+    sink.vertex(0.0, 0.0, 0.7, uv);
     sink.end();
     EXPECT_EQ(part.positions[12], float(0.1 * 2.0));
     EXPECT_EQ(part.normals[12], float(1 / std::sqrt(2.0)));

@@ -125,16 +125,17 @@ TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
     for (double u : {0.0, 0.37, 1.0}) {
         const Profile cap = capFromDraws(u);
         const zelkrin::internal::SegmentNormals normals = zelkrin::internal::segmentNormals(cap);
+        const auto sampled = zelkrin::internal::sampledProfile(cap, normals);
         for (int sector = 0; sector < zelkrin::internal::sectorCount; ++sector) {
             const auto apex = zelkrin::internal::sweptFacet(
-                cap, normals, zelkrin::internal::sectorAngles()[sector], 0);
+                sampled, zelkrin::internal::sectorAngles()[sector], 0);
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(apex.corners[k], k == 1 ? 5.0 : 0.0);
                 EXPECT_EQ(apex.corners[3 + k], apex.corners[k]);
             }
             for (int segment = 0; segment < zelkrin::internal::segmentCount; ++segment) {
                 const auto f = zelkrin::internal::sweptFacet(
-                    cap, normals, zelkrin::internal::sectorAngles()[sector], segment);
+                    sampled, zelkrin::internal::sectorAngles()[sector], segment);
                 // Vector area of C0 C1 C2 C3 against the normal: positive when counter-clockwise.
                 double area = 0;
                 for (int i = 0; i < 4; ++i) {
@@ -156,10 +157,11 @@ TEST(SweptFacet, ApexFacetsMeetInOnePointAndEveryFacetFacesItsNormal) {
 TEST(SweptFacet, CornersLieOnTheirSamplesCircleAtTheSectorsAngles) {
     const Profile cap = capFromDraws(0.5);
     const zelkrin::internal::SegmentNormals normals = zelkrin::internal::segmentNormals(cap);
+    const auto sampled = zelkrin::internal::sampledProfile(cap, normals);
     for (int sector = 0; sector < zelkrin::internal::sectorCount; sector += 7) {
         for (int segment = 1; segment < zelkrin::internal::segmentCount; segment += 5) {
             const auto f = zelkrin::internal::sweptFacet(
-                cap, normals, zelkrin::internal::sectorAngles()[sector], segment);
+                sampled, zelkrin::internal::sectorAngles()[sector], segment);
             const int sample[4] = {segment, segment, segment + 1, segment + 1};
             const int boundary[4] = {sector, sector + 1, sector + 1, sector};
             for (int c = 0; c < 4; ++c) {
@@ -191,7 +193,7 @@ TEST(CapGrid, EachCornerIsTheSweptCornerRoundedOnce) {
     for (int sector = 0; sector < sectorCount; ++sector) {
         for (int segment = 0; segment < segmentCount; ++segment) {
             const SweptFacet f =
-                sweptFacet(outline.cap, outline.capNormals, sectorAngles()[sector], segment);
+                sweptFacet(sampledProfile(outline.cap, outline.capNormals), sectorAngles()[sector], segment);
             const float* c0 = grid.points[sector][segment];
             const float* c2 = grid.points[sector + 1][segment + 1];
             for (int k = 0; k < 3; ++k) {

@@ -84,7 +84,8 @@ TEST_F(GenerateModel, StemIsSixtyFourQuadPrimitivesInDoublePrecision) {
         ASSERT_EQ(p.vertices.size(), 4u * segmentCount);
         ASSERT_EQ(p.normalCount, segmentCount);
         const SweptFacet facet =
-            sweptFacet(t.outline.stem, normals, sectorAngles()[sector], segmentCount - 1);
+            sweptFacet(sampledProfile(t.outline.stem, normals), sectorAngles()[sector],
+                       segmentCount - 1);
         for (int corner = 0; corner < 4; ++corner) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(p.vertices[4 * (segmentCount - 1) + corner][k],
@@ -127,7 +128,7 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
         for (int sector = 0; sector < sectorCount; ++sector) {
             for (int segment = 0; segment < segmentCount; ++segment) {
                 const SweptFacet f =
-                    sweptFacet(t.outline.cap, normals, sectorAngles()[sector], segment);
+                    sweptFacet(sampledProfile(t.outline.cap, normals), sectorAngles()[sector], segment);
                 primitives::Primitive quad;
                 quad.mode = GL_QUADS;
                 // The cap's corners are stored in single precision.

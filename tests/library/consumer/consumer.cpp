@@ -16,13 +16,13 @@
 
 namespace {
 
-using Corner = std::array<float, 6>;  // position, then normal
+using Corner = std::array<float, 8>;  // position, normal, texture coordinates
 
-// Each part's triangle corners as an OBJ reader sees them.
+// Each part's triangle corners as an OBJ reader sees them, v up the picture.
 std::map<std::string, std::vector<Corner>> objCorners(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
-    std::vector<std::array<float, 3>> v, vn;
+    std::map<std::string, std::vector<std::vector<float>>> values;  // by tag
     std::map<std::string, std::vector<Corner>> parts;
     std::string line, part;
     while (std::getline(in, line)) {
@@ -30,23 +30,24 @@ std::map<std::string, std::vector<Corner>> objCorners(const std::string& path) {
         std::string tag;
         fields >> tag;
         if (tag == "o") fields >> part;
-        if (tag == "v" || tag == "vn") {
-            std::array<float, 3> xyz;
-            for (float& c : xyz) {
-                std::string number;
-                fields >> number;
-                c = std::strtof(number.c_str(), nullptr);
+        if (tag == "v" || tag == "vt" || tag == "vn") {
+            std::vector<float> numbers;
+            for (std::string number; fields >> number;) {
+                numbers.push_back(std::strtof(number.c_str(), nullptr));
             }
-            (tag == "v" ? v : vn).push_back(xyz);
+            values[tag].push_back(numbers);
         }
         if (tag == "f") {
             for (int k = 0; k < 3; ++k) {
                 std::string corner;
                 fields >> corner;
-                const size_t slashes = corner.find("//");
-                const auto& p = v.at(std::stoul(corner.substr(0, slashes)) - 1);
-                const auto& n = vn.at(std::stoul(corner.substr(slashes + 2)) - 1);
-                parts[part].push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+                const size_t first = corner.find('/'), second = corner.find('/', first + 1);
+                const auto& p = values["v"].at(std::stoul(corner.substr(0, first)) - 1);
+                const auto& t =
+                    values["vt"].at(std::stoul(corner.substr(first + 1, second - first - 1)) - 1);
+                const auto& n = values["vn"].at(std::stoul(corner.substr(second + 1)) - 1);
+                parts[part].push_back({p.at(0), p.at(1), p.at(2), n.at(0), n.at(1), n.at(2),
+                                       t.at(0), t.at(1)});
             }
         }
     }
@@ -58,7 +59,9 @@ std::vector<Corner> meshCorners(const zelkrin::Part& part) {
     for (std::uint32_t i : part.indices) {
         const float* p = &part.positions[3 * i];
         const float* n = &part.normals[3 * i];
-        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+        const float* uv = &part.uvs[2 * i];
+        corners.push_back(
+            {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
     }
     return corners;
 }
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, i] {
             const auto seed = std::uint32_t(std::strtoul(argv[1 + 3 * i], nullptr, 10));
             const zelkrin::Toadstool t = zelkrin::grow(seed, std::atoi(argv[2 + 3 * i]));
-            meshes[size_t(i)] = zelkrin::buildMesh(t, 1.0);
+            meshes[size_t(i)] = zelkrin::buildMesh(t, {1.0, zelkrin::defaultDetail});
         });
     }
     for (std::thread& thread : threads) thread.join();
