@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace zelkrin::internal {
@@ -59,6 +60,36 @@ private:
     std::unordered_map<long long, std::vector<Position>> cells_;
 };
 
+using Uv = std::array<float, 2>;
+
+// The texture coordinates at each welded position: one within the tolerance of an earlier
+// one there is moved onto it, so that the crossing points that two facets compute from
+// opposite ends of their edge share theirs too, while the stem's seam keeps its two.
+class UvWelder {
+public:
+    Uv weld(const Position& at, const Uv& uv) {
+        std::vector<Uv>& seen = uvsAt_[at];
+        for (const Uv& earlier : seen) {
+            if (std::abs(double(uv[0]) - earlier[0]) <= uvWeldTolerance &&
+                std::abs(double(uv[1]) - earlier[1]) <= uvWeldTolerance) {
+                return earlier;
+            }
+        }
+        seen.push_back(uv);
+        return uv;
+    }
+
+private:
+    struct Hash {
+        size_t operator()(const Position& p) const {
+            std::uint32_t bits[3];
+            std::memcpy(bits, p.data(), sizeof bits);
+            return (size_t(bits[0]) * 73856093u) ^ (size_t(bits[1]) * 19349663u) ^ bits[2];
+        }
+    };
+    std::unordered_map<Position, std::vector<Uv>, Hash> uvsAt_;
+};
+
 double largestCoordinate(const Mesh& mesh) {
     double largest = 0;
     for (const Part& part : mesh.parts) {
@@ -75,7 +106,7 @@ MeshVertex vertexOf(const Part& part, std::uint32_t i) {
             hasUvs ? part.uvs[2 * i + 1] : 0.0f};
 }
 
-Part weldedPart(const Part& part, PositionWelder& welder) {
+Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {
     Part welded{part.name, part.color, {}, {}, {}, {}};
     VertexIndex index(welded);
     for (size_t t = 0; t < triangleCount(part); ++t) {
@@ -84,6 +115,8 @@ Part weldedPart(const Part& part, PositionWelder& welder) {
             corners[k] = vertexOf(part, part.indices[3 * t + k]);
             const Position moved = welder.weld({corners[k][0], corners[k][1], corners[k][2]});
             std::copy(moved.begin(), moved.end(), corners[k].begin());
+            const Uv uv = uvWelder.weld(moved, {corners[k][6], corners[k][7]});
+            std::copy(uv.begin(), uv.end(), corners[k].begin() + 6);
         }
         if (hasZeroArea(corners[0], corners[1], corners[2])) continue;
         for (const MeshVertex& v : corners) welded.indices.push_back(index.indexOf(v));
@@ -131,7 +164,10 @@ std::string detailRangeText() {
 Mesh weldedMesh(const Mesh& mesh) {
     PositionWelder welder(weldTolerance * largestCoordinate(mesh));
     Mesh welded{mesh.seed, mesh.generation, {}};
-    for (const Part& part : mesh.parts) welded.parts.push_back(weldedPart(part, welder));
+    for (const Part& part : mesh.parts) {
+        UvWelder uvWelder;  // each part has its own texture space
+        welded.parts.push_back(weldedPart(part, welder, uvWelder));
+    }
     return welded;
 }
 

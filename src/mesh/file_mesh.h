@@ -32,10 +32,14 @@ std::string scaleText(double scale);
 // float steps, far below any of the toadstool's own distances.
 constexpr double weldTolerance = 1e-6;
 
+// The same for texture coordinates, which run from 0 to 1.
+constexpr double uvWeldTolerance = 1e-6;
+
 // The mesh with every position that lies within the tolerance of an earlier one (in the
 // order cap, spots, stem) moved onto it, so that parts and facets that meet share the
 // same bits: the crossing points that two neighbouring facets compute from opposite ends
-// of their edge, and the ring at 2 pi against the one at 0. Triangles that this leaves
+// of their edge, and the ring at 2 pi against the one at 0; texture coordinates within
+// their tolerance at one welded position of a part likewise. Triangles that this leaves
 // without area are dropped; -0 becomes +0.
 Mesh weldedMesh(const Mesh& mesh);
 

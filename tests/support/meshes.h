@@ -14,8 +14,9 @@ inline Mesh toadstoolMesh(std::uint32_t seed, int generation, double scale) {
 }
 
 // What the model files hold: welded and turned to the front.
-inline Mesh fileMeshOf(std::uint32_t seed, int generation, double scale) {
-    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale);
+inline Mesh fileMeshOf(std::uint32_t seed, int generation, double scale,
+                       int detail = zelkrin::defaultDetail) {
+    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale, detail);
 }
 
 }  // namespace zelkrin::internal
