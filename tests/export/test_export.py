@@ -2,6 +2,7 @@
 against the reference tools of each format, and its answers to bad input."""
 
 import json
+import math
 import os
 import pty
 import re
@@ -305,6 +306,142 @@ class ModelFileTest(ExporterTest):
                 meshes = dict((m[0], int(m[1])) for m in
                               re.findall(r"\d+ \((\w+)\): \[\d+ / \d+ / (\d+) \| triangle\]", out))
                 self.assertEqual(meshes, expected)
+
+
+def read_glb(path):
+    """The JSON and the binary chunk of a .glb."""
+    with open(path, "rb") as f:
+        data = f.read()
+    length = struct.unpack_from("<I", data, 12)[0]
+    return json.loads(data[20:20 + length]), data[20 + length + 8:]
+
+
+def accessor_bytes(gltf, binary, index):
+    accessor = gltf["accessors"][index]
+    view = gltf["bufferViews"][accessor["bufferView"]]
+    start = view.get("byteOffset", 0)
+    return binary[start:start + view["byteLength"]]
+
+
+def level_parts(gltf, binary, node):
+    """Each part under a level's node: its name and the bytes of its attributes and indices."""
+    parts = []
+    for child in gltf["nodes"][node]["children"]:
+        mesh = gltf["meshes"][gltf["nodes"][child]["mesh"]]
+        (primitive,) = mesh["primitives"]
+        data = {name: accessor_bytes(gltf, binary, index)
+                for name, index in primitive["attributes"].items()}
+        data["indices"] = accessor_bytes(gltf, binary, primitive["indices"])
+        parts.append((mesh["name"], data))
+    return parts
+
+
+class DetailTest(ExporterTest):
+    def test_levels_of_detail_are_the_meshes_that_detail_writes(self):
+        details = [256, 64, 16]
+        out = self.exported("--seed", "5", "--lods", ",".join(map(str, details)),
+                            self.path("l.glb"))
+        gltf, binary = read_glb(self.path("l.glb"))
+        root = gltf["nodes"][0]
+        ids = root["extensions"]["MSFT_lod"]["ids"]
+        self.assertEqual(len(ids), len(details) - 1)
+        self.assertEqual(gltf["extensionsUsed"], ["MSFT_lod"])
+        self.assertNotIn("extensionsRequired", gltf)
+        self.assertEqual(gltf["scenes"][0]["nodes"], [0])
+        coverage = root["extras"]["MSFT_screencoverage"]
+        self.assertEqual(len(coverage), len(details))
+        self.assertEqual(coverage, sorted(coverage, reverse=True))
+        self.assertEqual(coverage[-1], 0)
+        for node, detail in zip([0, *ids], details):
+            with self.subTest(detail=detail):
+                self.assertEqual(gltf["nodes"][node]["extras"]["detail"], detail)
+                self.assertNotIn("mesh", gltf["nodes"][node])
+                single = self.path(f"d{detail}.glb")
+                line = self.exported("--seed", "5", "--detail", str(detail), single)
+                triangles = re.search(r"(\d+) triangles", line).group(1)
+                self.assertIn(f"{triangles} triangles at detail {detail}", out)
+                self.assertEqual(level_parts(gltf, binary, node),
+                                 level_parts(*read_glb(single), 0))
+        report = json.loads(subprocess.run(
+            ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, self.path("l.glb")],
+            check=True, capture_output=True, text=True, timeout=120).stdout)
+        self.assertEqual((report["errors"], report["warnings"]), (0, 0), report["messages"])
+
+    def test_the_default_detail_is_the_viewers(self):
+        self.exported("--seed", "9", self.path("a.glb"))
+        self.exported("--seed", "9", "--detail", "64", self.path("b.glb"))
+        with open(self.path("a.glb"), "rb") as a, open(self.path("b.glb"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+
+def admesh_report(path):
+    """admesh's counts for the file, which it reports without changing anything; it exits
+    0 whatever it finds, so its report is read."""
+    out = subprocess.run(["admesh", path], check=True, capture_output=True, text=True,
+                         timeout=300).stdout
+    numbers = {}
+    for name in ["Number of facets", "Total disconnected facets", "Degenerate facets",
+                 "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
+                 "Backwards edges", "Normals fixed", "Number of parts"]:
+        numbers[name] = [int(n) for n in re.search(
+            rf"{name}\s*:\s*(\d+)(?:\s+(\d+))?", out).groups() if n is not None]
+    numbers["Volume"] = float(re.search(r"Volume\s*:\s*(\S+)", out).group(1))
+    numbers["Min Z"] = float(re.search(r"Min Z =\s*(\S+),", out).group(1))
+    numbers["Max Z"] = float(re.search(r"Max Z =\s*(\S+)\n", out).group(1))
+    return numbers
+
+
+class StlTest(ExporterTest):
+    # Not the smallest scale: admesh takes the normal of a facet under 1e-12 square
+    # millimetres for zero and "fixes" it.
+    CASES = [["--seed", "1797933600"], ["--seed", "7", "--detail", "8"],
+             ["--seed", "4294967295", "--generation", "12", "--detail", "300", "--scale", "0.37"],
+             ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"]]
+
+    def test_admesh_finds_one_closed_part_that_needs_no_repair(self):
+        for args in self.CASES:
+            with self.subTest(args=args):
+                out = self.exported(*args, self.path("t.stl"))
+                triangles = int(re.search(r"(\d+) triangles", out).group(1))
+                with open(self.path("t.stl"), "rb") as f:
+                    data = f.read()
+                self.assertTrue(data[:80].decode().startswith(
+                    f"zelkrin-export {os.environ['ZELKRIN_VERSION']}: seed {args[1]}, generation "))
+                self.assertEqual(struct.unpack_from("<I", data, 80)[0], triangles)
+                self.assertEqual(len(data), 84 + 50 * triangles)
+                floats = [f for t in range(triangles)
+                          for f in struct.unpack_from("<12f", data, 84 + 50 * t)]
+                self.assertFalse(any(f == 0 and math.copysign(1, f) < 0 for f in floats),
+                                 "a negative zero")
+                report = admesh_report(self.path("t.stl"))
+                self.assertEqual(report["Number of facets"], [triangles, triangles])
+                for count in ["Total disconnected facets", "Degenerate facets", "Edges fixed",
+                              "Facets removed", "Facets added", "Facets reversed",
+                              "Backwards edges", "Normals fixed"]:
+                    self.assertEqual(set(report[count]), {0}, count)
+                self.assertEqual(report["Number of parts"], [1])
+                self.assertGreater(report["Volume"], 0)
+                scale = float(args[args.index("--scale") + 1]) if "--scale" in args else 1.0
+                self.assertEqual(report["Min Z"], 0)
+                self.assertAlmostEqual(report["Max Z"] / (10 * scale), 1, places=5)
+
+    def test_prusa_slicer_reports_it_manifold_and_slices_it(self):
+        if not shutil.which("prusa-slicer"):
+            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
+        self.exported("--seed", "1797933600", "--detail", "128", self.path("t.stl"))
+        info = subprocess.run(["prusa-slicer", "--info", self.path("t.stl")], capture_output=True,
+                              text=True, timeout=300)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        self.assertIn("manifold = yes", info.stdout)
+        self.assertIn("number_of_parts =  1", info.stdout)
+        for fault in ["open_edges", "facets_reversed", "backwards_edges", "edges_fixed"]:
+            self.assertNotIn(fault, info.stdout)
+        sliced = subprocess.run(["prusa-slicer", "--export-gcode", self.path("t.stl"),
+                                 "--output", self.path("t.gcode")], capture_output=True,
+                                text=True, timeout=600)
+        self.assertEqual(sliced.returncode, 0, sliced.stdout + sliced.stderr)
+        with open(self.path("t.gcode")) as f:
+            self.assertGreater(sum(1 for line in f if line.startswith("G1 ")), 1000)
 
 
 def children_of(pid):
