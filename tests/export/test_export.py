@@ -198,8 +198,12 @@ class ContactSheetTest(ExporterTest):
             (["--size", "64x48", "a.glb"], ["--size"]),
             (["--count", "4", "a.obj"], ["--count"]),
             (["--jobs", "3", "a.glb", "b.png"], ["--jobs"]),
+            (["--detail", "32", "a.png"], ["--detail"]),
+            (["--lods", "64,16", "a.obj", "a.stl"], ["--lods"]),
+            (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
+            (["--detail", "32", "--lods", "64,16", "--scale", "3", "a.glb", "a.stl"], []),
         ]
         for args, unused in cases:
             with self.subTest(args=args):
@@ -589,6 +593,10 @@ class BadInputTest(ExporterTest):
             (["--jobs", "0", "--count", "2", "a.png"], 2,
              "--jobs must be a whole number from 1 to 1024, not '0'"),
             (["my cap.obj"], 2, "an .obj name may hold no space: its material file 'my cap.mtl'"),
+            (["--detail", "7", "a.stl"], 2, "--detail must be a whole number from 8 to 512, not '7'"),
+            (["--lods", "16,64", "a.glb"], 2, "--lods must be two or more details from 8 to 512, "
+                                               "each coarser than the one before (as 256,64,16), not '16,64'"),
+            (["missing/a.stl"], 1, "cannot write missing/a.stl: No such file or directory"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
         for args, status, message in cases:
@@ -713,6 +721,13 @@ class OutputFileTest(ExporterTest):
         with self.subTest("a new file under umask 022"):
             self.exported("--seed", "5", self.path("open.glb"))
             self.assertEqual(self.mode("open.glb"), 0o644)
+        with self.subTest("an existing 0640 STL stays 0640"):
+            with open(self.path("kept.stl"), "w") as f:
+                f.write("old")
+            os.chmod(self.path("kept.stl"), 0o640)
+            self.exported("--seed", "5", self.path("kept.stl"))
+            self.assertEqual(self.mode("kept.stl"), 0o640)
+            self.assertGreater(os.path.getsize(self.path("kept.stl")), 84)
         with self.subTest("an existing 0600 file stays 0600"):
             with open(self.path("kept.obj"), "w") as f:
                 f.write("old")

@@ -57,23 +57,33 @@ TEST(Mesh, EqualityComparesEveryValue) {
     EXPECT_NE(a, b);
 }
 
-// A small sound mesh of the caller's own: two parts under other names.
+// A small sound mesh of the caller's own: two parts under other names, one of them
+// without texture coordinates.
 zelkrin::Mesh handMade() {
     zelkrin::Part square{"tile", {0.2f, 0.4f, 0.6f}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0},
-                         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2, 0, 2, 3}};
+                         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2, 0, 2, 3},
+                         {0, 0, 1, 0, 1, 1, 0, 1}};
     zelkrin::Part triangle{"flag", {1, 1, 1}, {0, 0, 1, 1, 0, 1, 0, 1, 1},
-                           {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}};
+                           {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}, {}};
     return {7, 1, {square, triangle}};
 }
 
-bool readsAsGltf(const std::string& glb) {
+// The .glb as tinygltf reads it; no meshes where it cannot.
+tinygltf::Model loadedGlb(const std::string& glb) {
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     std::string error, warning;
-    return loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                       reinterpret_cast<const unsigned char*>(glb.data()),
-                                       unsigned(glb.size())) &&
-           error.empty() && model.meshes.size() == 2;
+    if (!loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                     reinterpret_cast<const unsigned char*>(glb.data()),
+                                     unsigned(glb.size())) ||
+        !error.empty()) {
+        return {};
+    }
+    return model;
+}
+
+bool readsAsGltf(const std::string& glb) {
+    return loadedGlb(glb).meshes.size() == 2;
 }
 
 TEST(Writers, ASoundHandMadeMeshIsWrittenUnderItsOwnNames) {
@@ -111,6 +121,13 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
          "has a control character in its name", true},
         {"not finite", [](zelkrin::Mesh& m) { m.parts[0].positions[4] = NAN; },
          "part 0 \"tile\" has a position value that is not finite, at 4", true},
+        {"texture coordinates not two for each vertex",
+         [](zelkrin::Mesh& m) { m.parts[0].uvs = {0, 0, 1, 0, 1, 1}; },
+         "part 0 \"tile\" has 6 texture coordinate values, not two for each of its 4 vertices",
+         true},
+        {"a texture coordinate not finite",
+         [](zelkrin::Mesh& m) { m.parts[1].uvs = {0, 0, 1, 0, 0, INFINITY}; },
+         "part 1 \"flag\" has a texture coordinate value that is not finite, at 5", true},
         {"a space in a name", [](zelkrin::Mesh& m) { m.parts[0].name = "my tile"; },
          "part 0 \"my tile\" has a space in its name", false},
         {"one name twice", [](zelkrin::Mesh& m) { m.parts[1].name = "tile"; },
@@ -137,6 +154,70 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
     }
 }
 
+// The options' detail and scale, checked; the default detail is the viewer's, and a mesh
+// without texture coordinates is still written.
+TEST(BuildMesh, TakesADetailAndAScaleAndRefusesThemOutOfRange) {
+    const zelkrin::Toadstool t = zelkrin::grow(1797933600u, 2);
+    EXPECT_EQ(zelkrin::buildMesh(t, zelkrin::MeshOptions{}), zelkrin::buildMesh(t, 1.0));
+    const zelkrin::Mesh fine = zelkrin::buildMesh(t, {2.0, 128});
+    const zelkrin::Mesh coarse = zelkrin::buildMesh(t, {2.0, 16});
+    EXPECT_GT(fine.parts[0].indices.size(), coarse.parts[0].indices.size());
+    for (const zelkrin::Part& part : fine.parts) {
+        EXPECT_EQ(part.uvs.size() * 3, part.positions.size() * 2) << part.name;
+    }
+    const struct {
+        zelkrin::MeshOptions options;
+        const char* message;
+    } cases[] = {
+        {{1.0, 7}, "zelkrin::buildMesh: the detail must be from 8 to 512, not 7"},
+        {{1.0, 513}, "not 513"},
+        {{0.0, 64}, "zelkrin::buildMesh: the scale must be from 0.000001 to 1000000, not 0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            zelkrin::buildMesh(t, c.options);
+            ADD_FAILURE() << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    zelkrin::Mesh bare = coarse;
+    for (zelkrin::Part& part : bare.parts) part.uvs.clear();
+    const tinygltf::Model bareModel = loadedGlb(zelkrin::gltfBytes(bare, true));
+    ASSERT_EQ(bareModel.meshes.size(), 3u);
+    for (const tinygltf::Mesh& mesh : bareModel.meshes) {
+        EXPECT_EQ(mesh.primitives.at(0).attributes.count("TEXCOORD_0"), 0u);
+    }
+    EXPECT_EQ(zelkrin::objText(bare, "b.mtl").find("vt "), std::string::npos);
+}
+
+TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
+    const zelkrin::Toadstool t = zelkrin::grow(7, 1);
+    const tinygltf::Model model = loadedGlb(zelkrin::gltfLodBytes(t, {128, 32, 8}, 1.0, true));
+    ASSERT_EQ(model.nodes.size(), 12u);  // three levels, each over three parts
+    const tinygltf::Value& ids = model.nodes[0].extensions.at("MSFT_lod").Get("ids");
+    ASSERT_EQ(ids.ArrayLen(), 2u);
+    EXPECT_EQ(model.meshes.size(), 9u);
+    const struct {
+        std::vector<int> details;
+        const char* message;
+    } cases[] = {
+        {{64}, "zelkrin::gltfLodBytes: levels of detail need two or more details, finest first"},
+        {{16, 64}, "the details must run from the finest to the coarsest, and 64 follows 16"},
+        {{64, 64}, "and 64 follows 64"},
+        {{600, 64}, "detail 600 is not from 8 to 512"},
+    };
+    for (const auto& c : cases) {
+        try {
+            zelkrin::gltfLodBytes(t, c.details, 1.0, false);
+            ADD_FAILURE() << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(zelkrin::gltfLodBytes(t, {64, 16}, 1e7, true), std::invalid_argument);
+}
+
 // The OBJ's mtllib line ends at a space or a new line, which would lose the file's name or
 // add lines of the caller's to the OBJ.
 TEST(Writers, TheMaterialFileNameIsRefusedWithASpaceOrAControlCharacter) {
@@ -156,13 +237,14 @@ TEST(Writers, RandomEditsOfARealMeshAreWrittenOrRefused) {
     for (int round = 0; round < 300; ++round) {
         zelkrin::Mesh mesh = real;
         zelkrin::Part& part = mesh.parts[random() % mesh.parts.size()];
-        switch (random() % 6) {
+        switch (random() % 7) {
             case 0: part.indices[random() % part.indices.size()] = std::uint32_t(random()); break;
             case 1: part.positions.resize(random() % (part.positions.size() + 4)); break;
             case 2: part.normals.resize(random() % (part.normals.size() + 4)); break;
             case 3: part.indices.resize(random() % (part.indices.size() + 4)); break;
             case 4: part.positions[random() % part.positions.size()] = float(random()); break;
             case 5: part.name = std::string(random() % 3, char(random() % 128)); break;
+            case 6: part.uvs.resize(random() % (part.uvs.size() + 4)); break;
         }
         for (bool binary : {false, true}) {
             try {
