@@ -3,6 +3,7 @@ with find_package and another built through pkg-config, both growing toadstools 
 threads against the exporter's OBJ files; the header alone under strict flags; and a shared
 object that exports the public names only."""
 
+import lzma
 import os
 import re
 import shutil
@@ -136,6 +137,26 @@ class Library(unittest.TestCase):
             self.assertTrue(all(os.path.exists(os.path.join(folder, "..", i)) for i in own), own)
             others = [i for i in includes if i not in own]
             self.assertTrue(all("/" not in i and "." not in i for i in others), others)
+
+    def test_an_incompatible_change_against_version_1_raised_the_soname(self):
+        if not shutil.which("abidiff"):
+            self.skipTest("abidiff (Debian's abigail-tools) is not installed")
+        # The 1.0.0 library's ABI as abidw wrote it from its debug information.
+        reference = os.path.join(self.tmp, "zelkrin-1.0.abi")
+        with open(reference, "wb") as f:
+            f.write(lzma.decompress(open(os.path.join(HERE, "zelkrin-1.0.abi.xz"), "rb").read()))
+        library = os.path.join(self.libdir, "libzelkrin.so.2")
+        report = run("abidiff", reference, library)
+        incompatible = 8  # abidiff's exit status bit for an incompatible change
+        self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
+        self.assertIn("SONAME changed from 'libzelkrin.so.1' to 'libzelkrin.so.2'", report.stdout)
+        self.assertRegex(report.stdout, r"'struct zelkrin::Part'[^\n]*\n\s*type size changed")
+        self.assertIn("data member insertion:\n", report.stdout)
+        self.assertIn("uvs", report.stdout)
+        added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
+        self.assertEqual(len(added), 2, added)
+        self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
+        self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
         library = os.path.join(self.libdir, "libzelkrin.so.2")
