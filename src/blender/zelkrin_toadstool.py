@@ -1,7 +1,8 @@
 # Zelkrin toadstool: Add > Mesh > Toadstool in Blender. The geometry comes from the installed
 # zelkrin-export, which writes the toadstool of a seed as OBJ; this add-on only turns that
 # file into Blender objects: an empty "toadstool" with its seed and generation, and the
-# meshes "cap", "spots" and "stem" under it.
+# meshes "cap", "spots" and "stem" under it, each with the file's texture coordinates as
+# its UV map.
 
 bl_info = {
     "name": "Zelkrin Toadstool",
@@ -31,6 +32,9 @@ FIRST_GENERATION = @ZELKRIN_firstGeneration@
 LAST_GENERATION = @ZELKRIN_lastGeneration@
 SMALLEST_SCALE = @ZELKRIN_smallestScale@
 LARGEST_SCALE = @ZELKRIN_largestScale@
+SMALLEST_DETAIL = @ZELKRIN_smallestDetail@
+LARGEST_DETAIL = @ZELKRIN_largestDetail@
+DEFAULT_DETAIL = @ZELKRIN_defaultDetail@
 INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_@PROJECT_VERSION@_amd64.deb), "
                 "or set the exporter's path in the add-on's preferences")
 
@@ -61,8 +65,9 @@ def exporter_path(context):
 
 
 def read_obj(text):
-    """Positions, normals and each part's faces (position and normal numbers, from 0)."""
-    positions, normals, faces = [], [], {}
+    """Positions, texture coordinates, normals and each part's faces (position, texture
+    coordinate and normal numbers, from 0)."""
+    positions, uvs, normals, faces = [], [], [], {}
     part = None
     for line in text.splitlines():
         fields = line.split()
@@ -70,15 +75,17 @@ def read_obj(text):
             continue
         if fields[0] == "v":
             positions.append(tuple(float(f) for f in fields[1:4]))
+        elif fields[0] == "vt":
+            uvs.append(tuple(float(f) for f in fields[1:3]))
         elif fields[0] == "vn":
             normals.append(tuple(float(f) for f in fields[1:4]))
         elif fields[0] == "o":
             part = fields[1]
             faces[part] = []
         elif fields[0] == "f":
-            corners = [corner.split("//") for corner in fields[1:4]]
-            faces[part].append([(int(v) - 1, int(n) - 1) for v, n in corners])
-    return positions, normals, faces
+            corners = [corner.split("/") for corner in fields[1:4]]
+            faces[part].append([(int(v) - 1, int(t) - 1, int(n) - 1) for v, t, n in corners])
+    return positions, uvs, normals, faces
 
 
 def read_mtl(text):
@@ -93,12 +100,13 @@ def read_mtl(text):
     return colors
 
 
-def exported_toadstool(exporter, seed, generation, scale):
+def exported_toadstool(exporter, seed, generation, scale, detail):
     """The exporter's OBJ and MTL texts for the toadstool."""
     with tempfile.TemporaryDirectory(prefix="zelkrin-") as folder:
         obj = os.path.join(folder, "toadstool.obj")
         result = subprocess.run([exporter, "-q", "--seed", str(seed), "--generation",
-                                 str(generation), "--scale", repr(scale), obj],
+                                 str(generation), "--scale", repr(scale), "--detail",
+                                 str(detail), obj],
                                 capture_output=True, text=True)
         if result.returncode != 0:
             message = result.stderr.strip().splitlines()
@@ -145,16 +153,19 @@ def matte_material(name, linear_color):
     return material
 
 
-def part_object(name, positions, faces, material, lift):
-    """A flat-shaded mesh of the part's own positions, in the file's order, raised by `lift`
-    within its parent."""
-    used = sorted({v for face in faces for v, _ in face})
+def part_object(name, positions, uvs, faces, material, lift):
+    """A flat-shaded mesh of the part's own positions, in the file's order, with its UV map,
+    raised by `lift` within its parent."""
+    used = sorted({v for face in faces for v, _, _ in face})
     number = {v: i for i, v in enumerate(used)}
     mesh = bpy.data.meshes.new(name)
     mesh.from_pydata([to_blender(positions[v]) for v in used], [],
-                     [[number[v] for v, _ in face] for face in faces])
+                     [[number[v] for v, _, _ in face] for face in faces])
     for polygon in mesh.polygons:
         polygon.use_smooth = False
+    # The loops run face by face, corner by corner, as the faces were given.
+    uv_map = mesh.uv_layers.new(name="UVMap")
+    uv_map.data.foreach_set("uv", [c for face in faces for _, t, _ in face for c in uvs[t]])
     mesh.materials.append(material)
     mesh.update()
     part = bpy.data.objects.new(name, mesh)
@@ -162,10 +173,10 @@ def part_object(name, positions, faces, material, lift):
     return part
 
 
-def add_toadstool(context, operator, seed, generation, scale, obj_text, mtl_text):
+def add_toadstool(context, operator, seed, generation, scale, detail, obj_text, mtl_text):
     """An empty standing where Blender's own Add > Mesh objects stand (the 3D cursor, aligned
     as the operator says), and the three parts under it, the stem's foot at its origin."""
-    positions, _, faces = read_obj(obj_text)
+    positions, uvs, _, faces = read_obj(obj_text)
     colors = read_mtl(mtl_text)
     root = object_utils.object_data_add(context, None, operator=operator, name="toadstool")
     root.empty_display_type = "PLAIN_AXES"
@@ -173,10 +184,11 @@ def add_toadstool(context, operator, seed, generation, scale, obj_text, mtl_text
     root["seed"] = str(seed)
     root["generation"] = generation
     root["scale"] = scale
+    root["detail"] = detail
     foot = min(to_blender(p)[2] for p in positions)
     for name in PARTS:
-        part = part_object(name, positions, faces[name], matte_material(name, colors[name]),
-                           -foot)
+        part = part_object(name, positions, uvs, faces[name],
+                           matte_material(name, colors[name]), -foot)
         part.parent = root
         root.users_collection[0].objects.link(part)
     context.view_layer.objects.active = root
@@ -202,19 +214,24 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
         name="Scale",
         description="Multiplies the positions; the toadstool stands about 10 units tall",
         default=1.0, min=SMALLEST_SCALE, max=LARGEST_SCALE, soft_min=0.01, soft_max=100.0)
+    detail: IntProperty(
+        name="Detail",
+        description="Sectors around; the profiles take half as many samples. 64 is the viewer's",
+        default=DEFAULT_DETAIL, min=SMALLEST_DETAIL, max=LARGEST_DETAIL)
 
     def execute(self, context):
         try:
             seed = parse_seed(self.seed)
             scale = usable_scale(self.scale)
             obj_text, mtl_text = exported_toadstool(exporter_path(context), seed,
-                                                    self.generation, scale)
+                                                    self.generation, scale, self.detail)
         except (ToadstoolError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         # Kept, so that adjusting the other values later keeps this toadstool.
         self.seed = str(seed)
-        add_toadstool(context, self, seed, self.generation, scale, obj_text, mtl_text)
+        add_toadstool(context, self, seed, self.generation, scale, self.detail, obj_text,
+                      mtl_text)
         return {"FINISHED"}
 
 

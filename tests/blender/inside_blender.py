@@ -1,7 +1,8 @@
 """Run by Blender (--background --factory-startup --python): enables the add-on from a
 file, runs its operator for each case, with the exporter found on PATH, and writes what it
 made as JSON; imports the exporter's OBJ with Blender's own importer; renders the first
-case from the front with Workbench. Arguments after "--":
+case from the front with Workbench, then from above the front with a checker texture on
+its UV maps (RENDER_PNG with -checker before .png). Arguments after "--":
 ADDON CASES_JSON OUT_JSON RENDER_PNG."""
 
 import json
@@ -47,6 +48,8 @@ def described(root):
             "min": [min(c[k] for c in corners) for k in range(3)],
             "max": [max(c[k] for c in corners) for k in range(3)],
             "normals": [list(p.normal) for p in mesh.polygons],
+            "uv maps": [layer.name for layer in mesh.uv_layers],
+            "uvs": [list(d.uv) for d in mesh.uv_layers[0].data] if mesh.uv_layers else [],
         }
     return {
         "name": root.name,
@@ -55,6 +58,7 @@ def described(root):
         "seed": root.get("seed"),
         "generation": root.get("generation"),
         "scale": root.get("scale"),
+        "detail": root.get("detail"),
         "parts": parts,
         "objects": sorted(o.name for o in bpy.data.objects),
     }
@@ -72,7 +76,8 @@ report = {"cases": [], "refusals": {}}
 for case in cases:
     clear()
     bpy.context.scene.cursor.location = case.get("cursor", (0, 0, 0))
-    result, error = run(seed=case["seed"], generation=case["generation"], scale=case["scale"])
+    result, error = run(seed=case["seed"], generation=case["generation"], scale=case["scale"],
+                        detail=case.get("detail", 64))
     root = bpy.data.objects.get("toadstool")
     report["cases"].append({"result": result, "error": error,
                             "made": described(root) if root else None})
@@ -168,6 +173,21 @@ scene.view_settings.view_transform = "Standard"
 scene.world.color = (0, 0, 0)
 scene.render.dither_intensity = 0
 scene.render.filepath = render_png
+bpy.ops.render.render(write_still=True)
+
+# The same toadstool from 35 degrees above its front, each part showing Blender's UV grid
+# checker through its UV map, on blue so that the dark squares stand out.
+checker = bpy.data.images.new("checker", 1024, 1024)
+checker.generated_type = "UV_GRID"
+for material in bpy.data.materials:
+    texture = material.node_tree.nodes.new("ShaderNodeTexImage")
+    texture.image = checker
+    material.node_tree.nodes.active = texture
+camera.location = (0, -100 * math.cos(math.radians(35)), 100 * math.sin(math.radians(35)))
+camera.rotation_euler = (math.radians(55), 0, 0)
+scene.display.shading.color_type = "TEXTURE"
+scene.world.color = (0.05, 0.1, 0.4)
+scene.render.filepath = render_png[:-len(".png")] + "-checker.png"
 bpy.ops.render.render(write_still=True)
 
 with open(out_json, "w") as f:

@@ -19,8 +19,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BLENDER = shutil.which("blender")
 CASES = [
     {"seed": str(harness.SEED), "generation": 1, "scale": 1.0},
-    {"seed": "4294967295", "generation": 7, "scale": 0.01, "cursor": [2.0, -3.0, 0.5]},
-    {"seed": "0", "generation": 1000000, "scale": 250.0},
+    {"seed": "4294967295", "generation": 7, "scale": 0.01, "cursor": [2.0, -3.0, 0.5],
+     "detail": 128},
+    {"seed": "0", "generation": 1000000, "scale": 250.0, "detail": 16},
 ]
 
 
@@ -30,27 +31,31 @@ def to_blender(p):
 
 def exporter_files(case, folder):
     """What the exporter makes of a case: its printed triangle count, and the OBJ's faces
-    per part with their normals, and its positions, in Blender's axes."""
+    per part (position, texture coordinate and normal numbers), its positions and normals
+    in Blender's axes, and its texture coordinates."""
     obj = os.path.join(folder, "case.obj")
     out = subprocess.run([EXPORTER, "--seed", case["seed"], "--generation",
-                          str(case["generation"]), "--scale", repr(case["scale"]), obj],
+                          str(case["generation"]), "--scale", repr(case["scale"]),
+                          "--detail", str(case.get("detail", 64)), obj],
                          check=True, capture_output=True, text=True).stdout
     printed = int(re.search(r"(\d+) triangles", out).group(1))
-    positions, normals, faces, part = [], [], {}, None
+    positions, uvs, normals, faces, part = [], [], [], {}, None
     with open(obj) as f:
         for line in f:
             fields = line.split()
             if fields[:1] == ["v"]:
                 positions.append(to_blender([float(x) for x in fields[1:4]]))
+            elif fields[:1] == ["vt"]:
+                uvs.append([float(x) for x in fields[1:3]])
             elif fields[:1] == ["vn"]:
                 normals.append(to_blender([float(x) for x in fields[1:4]]))
             elif fields[:1] == ["o"]:
                 part = fields[1]
                 faces[part] = []
             elif fields[:1] == ["f"]:
-                corners = [[int(n) - 1 for n in c.split("//")] for c in fields[1:4]]
+                corners = [[int(n) - 1 for n in c.split("/")] for c in fields[1:4]]
                 faces[part].append(corners)
-    return printed, positions, normals, faces
+    return printed, positions, uvs, normals, faces
 
 
 def cap_pixels(image):
@@ -81,6 +86,10 @@ class AddOn(unittest.TestCase):
                               ADDON, json.dumps(CASES), report, cls.render],
                              env=env, capture_output=True, text=True, timeout=600)
         cls.display.close()
+        if os.environ.get("ZELKRIN_KEEP_RENDERS"):
+            for name in os.listdir(cls.tmp):
+                if name.endswith(".png"):
+                    shutil.copy(os.path.join(cls.tmp, name), os.environ["ZELKRIN_KEEP_RENDERS"])
         if ran.returncode != 0 or not os.path.exists(report):
             raise AssertionError(f"Blender exited with {ran.returncode}:\n{ran.stdout}\n{ran.stderr}")
         with open(report) as f:
@@ -102,7 +111,8 @@ class AddOn(unittest.TestCase):
                 cursor = case.get("cursor", [0, 0, 0])
                 self.assertEqual(made["location"], cursor)
                 with tempfile.TemporaryDirectory() as folder:
-                    printed, positions, normals, faces = exporter_files(case, folder)
+                    printed, positions, uvs, normals, faces = exporter_files(case, folder)
+                self.assertEqual(made["detail"], case.get("detail", 64))
                 # It stands on the cursor: the stem's foot is where the cursor is.
                 foot = min(p[2] for p in positions)
                 lowest = min(part["min"][2] for part in made["parts"].values())
@@ -114,7 +124,7 @@ class AddOn(unittest.TestCase):
                                      ("MESH", name, False))
                     self.assertEqual(part["triangles"], len(faces[name]), name)
                     self.assertEqual(part["polygons"], len(faces[name]), name)
-                    used = [positions[v] for face in faces[name] for v, _ in face]
+                    used = [positions[v] for face in faces[name] for v, _, _ in face]
                     for k in range(3):
                         low = min(p[k] for p in used) + cursor[k] + lift[k]
                         high = max(p[k] for p in used) + cursor[k] + lift[k]
@@ -123,8 +133,15 @@ class AddOn(unittest.TestCase):
                         self.assertAlmostEqual(part["max"][k], high, delta=tolerance)
                     # Outward: every face turns the way of the exporter's normal for it.
                     inward = [i for i, (n, face) in enumerate(zip(part["normals"], faces[name]))
-                              if sum(a * b for a, b in zip(n, normals[face[0][1]])) <= 0]
+                              if sum(a * b for a, b in zip(n, normals[face[0][2]])) <= 0]
                     self.assertEqual(inward, [], name)
+                    # The UV map holds the file's texture coordinates, corner by corner.
+                    self.assertEqual(part["uv maps"], ["UVMap"])
+                    wanted = [uvs[t] for face in faces[name] for _, t, _ in face]
+                    self.assertEqual(len(part["uvs"]), len(wanted), name)
+                    off = max(abs(a - b) for got, want in zip(part["uvs"], wanted)
+                              for a, b in zip(got, want))
+                    self.assertLess(off, 1e-6, name)
                 self.assertGreater(min(made["parts"]["cap"]["color"]), 0)
                 self.assertEqual(made["parts"]["stem"]["color"], [1.0, 1.0, 1.0])
 
@@ -132,7 +149,7 @@ class AddOn(unittest.TestCase):
         imported = self.report["obj import"]
         self.assertEqual(sorted(imported), ["cap", "spots", "stem"])
         with tempfile.TemporaryDirectory() as folder:
-            _, _, _, faces = exporter_files(CASES[0], folder)
+            _, _, _, _, faces = exporter_files(CASES[0], folder)
             with open(os.path.join(folder, "case.mtl")) as f:
                 kd = {}
                 for line in f:
@@ -200,6 +217,19 @@ class AddOn(unittest.TestCase):
         self.assertGreater(len(in_viewer & in_blender) / len(in_viewer), 0.98)
         self.assertGreater(len(in_blender & drawn) / len(in_blender), 0.98)
         self.assertLess(len(in_blender) / len(in_viewer), 1.3)
+
+    def test_a_checker_texture_lies_on_every_part_through_its_uv_map(self):
+        picture = read_png(self.render[:-len(".png")] + "-checker.png")
+        # Not the blue background: the toadstool, showing the checker's grey and dark squares.
+        shown = [p for _, _, p in picture.points()
+                 if not (p[2] > 1.5 * max(p[0], p[1]) and p[2] > 50)]
+        dark = sum(1 for p in shown if max(p) < 80)
+        light = sum(1 for p in shown if min(p) > 115)
+        print(f"\n{self.id()}: {len(shown)} pixels of the toadstool, {dark} dark, {light} light",
+              flush=True)
+        self.assertGreater(len(shown), 0.05 * picture.width * picture.height)
+        self.assertGreater(dark, 0.2 * len(shown))
+        self.assertGreater(light, 0.2 * len(shown))
 
 
 if __name__ == "__main__":

@@ -143,8 +143,9 @@ class Library(unittest.TestCase):
             self.skipTest("abidiff (Debian's abigail-tools) is not installed")
         # The 1.0.0 library's ABI as abidw wrote it from its debug information.
         reference = os.path.join(self.tmp, "zelkrin-1.0.abi")
-        with open(reference, "wb") as f:
-            f.write(lzma.decompress(open(os.path.join(HERE, "zelkrin-1.0.abi.xz"), "rb").read()))
+        with lzma.open(os.path.join(HERE, "zelkrin-1.0.abi.xz")) as packed, \
+                open(reference, "wb") as f:
+            f.write(packed.read())
         library = os.path.join(self.libdir, "libzelkrin.so.2")
         report = run("abidiff", reference, library)
         incompatible = 8  # abidiff's exit status bit for an incompatible change
