@@ -25,8 +25,9 @@ DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail)
 DetailedSweep::Samples DetailedSweep::sample(const ControlPoints& controls, int samples) {
     Samples s{std::vector<float>(samples), std::vector<float>(samples),
               std::vector<float>(samples - 1), std::vector<float>(samples - 1)};
-    sampleCurve(controls.radius, samples, s.radius.data());
-    sampleCurve(controls.height, samples, s.height.data());
+    const std::vector<float> parameters = sampleParameters(controls, samples);
+    sampleCurve(controls.radius, samples, parameters.data(), s.radius.data());
+    sampleCurve(controls.height, samples, parameters.data(), s.height.data());
     segmentNormals(samples, s.radius.data(), s.height.data(), s.radial.data(), s.vertical.data());
     return s;
 }

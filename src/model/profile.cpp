@@ -1,6 +1,7 @@
 #include "model/profile.h"
 
 #include <array>
+#include <cmath>
 
 namespace zelkrin::internal {
 
@@ -13,12 +14,16 @@ float scaled(double a, double scale, double u) {
 
 using BernsteinWeights = std::array<double, controlCount>;
 
-// The quartic Bernstein weights at parameter i / (count - 1): t and s are held in single
-// precision, the weights run in double.
-BernsteinWeights bernsteinWeights(int i, int count) {
+// Parameter i / (count - 1) in single precision.
+float evenParameter(int i, int count) {
     const float step = 1.0f / static_cast<float>(count - 1);
     // i * step misses 1 for some counts (41 samples, for one); the viewer's 31 * step is 1.
-    const float t = i == count - 1 ? 1.0f : static_cast<float>(i) * step;
+    return i == count - 1 ? 1.0f : static_cast<float>(i) * step;
+}
+
+// The quartic Bernstein weights at parameter t: t and s are held in single precision, the
+// weights run in double.
+BernsteinWeights bernsteinWeights(float t) {
     const float s = 1.0f - t;
     const double td = t;
     const double sd = s;
@@ -31,7 +36,7 @@ BernsteinWeights bernsteinWeights(int i, int count) {
 const std::array<BernsteinWeights, sampleCount>& viewerWeights() {
     static const std::array<BernsteinWeights, sampleCount> weights = [] {
         std::array<BernsteinWeights, sampleCount> w;
-        for (int i = 0; i < sampleCount; ++i) w[i] = bernsteinWeights(i, sampleCount);
+        for (int i = 0; i < sampleCount; ++i) w[i] = bernsteinWeights(evenParameter(i, sampleCount));
         return w;
     }();
     return weights;
@@ -80,7 +85,65 @@ void sampleCurve(const float controls[controlCount], int count, float samples[])
         for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, weights[i]);
         return;
     }
-    for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, bernsteinWeights(i, count));
+    for (int i = 0; i < count; ++i) {
+        samples[i] = curvePoint(controls, bernsteinWeights(evenParameter(i, count)));
+    }
+}
+
+void sampleCurve(const float controls[controlCount], int count, const float parameters[],
+                 float samples[]) {
+    for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, bernsteinWeights(parameters[i]));
+}
+
+namespace {
+
+// The first and second derivatives of one coordinate of the curve at t, in double.
+void curveDerivatives(const float c[controlCount], double t, double& first, double& second) {
+    const double s = 1 - t;
+    first = 4 * ((double(c[1]) - c[0]) * s * s * s + 3 * (double(c[2]) - c[1]) * t * s * s +
+                 3 * (double(c[3]) - c[2]) * t * t * s + (double(c[4]) - c[3]) * t * t * t);
+    second = 12 * ((double(c[2]) - 2.0 * c[1] + c[0]) * s * s +
+                   2 * (double(c[3]) - 2.0 * c[2] + c[1]) * t * s +
+                   (double(c[4]) - 2.0 * c[3] + c[2]) * t * t);
+}
+
+}  // namespace
+
+std::vector<float> sampleParameters(const ControlPoints& controls, int count) {
+    std::vector<float> parameters(count);
+    if (count == sampleCount) {
+        for (int i = 0; i < count; ++i) parameters[i] = evenParameter(i, count);
+        return parameters;
+    }
+    // The density of samples along the curve, on a fine grid of parameters: the speed
+    // times the square root of the curvature, with a floor of one over the length, so that
+    // straight stretches are sampled too.
+    constexpr int steps = 4096;
+    std::vector<double> speed(steps + 1), curvature(steps + 1);
+    double length = 0;
+    for (int k = 0; k <= steps; ++k) {
+        double dx, ddx, dy, ddy;
+        curveDerivatives(controls.radius, double(k) / steps, dx, ddx);
+        curveDerivatives(controls.height, double(k) / steps, dy, ddy);
+        speed[k] = std::hypot(dx, dy);
+        curvature[k] = speed[k] > 0 ? std::abs(dx * ddy - dy * ddx) / std::pow(speed[k], 3) : 0;
+        if (k > 0) length += (speed[k] + speed[k - 1]) / (2 * steps);
+    }
+    std::vector<double> cumulative(steps + 1, 0.0);
+    for (int k = 1; k <= steps; ++k) {
+        const auto density = [&](int j) { return speed[j] * std::sqrt(curvature[j] + 1 / length); };
+        cumulative[k] = cumulative[k - 1] + (density(k) + density(k - 1)) / (2 * steps);
+    }
+    parameters.front() = 0.0f;
+    parameters.back() = 1.0f;
+    int k = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        const double wanted = cumulative.back() * i / (count - 1);
+        while (cumulative[k + 1] < wanted) ++k;
+        const double f = (wanted - cumulative[k]) / (cumulative[k + 1] - cumulative[k]);
+        parameters[i] = static_cast<float>((k + f) / steps);
+    }
+    return parameters;
 }
 
 void sampleProfile(const float radiusControls[controlCount],

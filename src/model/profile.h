@@ -2,6 +2,8 @@
 // Bezier curves and the outward normals of their segments.
 #pragma once
 
+#include <vector>
+
 namespace zelkrin::internal {
 
 constexpr int controlCount = 5;
@@ -45,6 +47,17 @@ void capRadiusFromDraws(const double draws[shapeDrawCount], float radius[control
 // Samples one coordinate of a quartic Bezier curve at the `count` parameters i / (count - 1);
 // the last is exactly 1, so that the curve ends on its last control.
 void sampleCurve(const float controls[controlCount], int count, float samples[]);
+
+// The same at the given parameters, each from 0 to 1.
+void sampleCurve(const float controls[controlCount], int count, const float parameters[],
+                 float samples[]);
+
+// Where `count` samples of a profile lie along it: at the viewer's 32, evenly in the
+// parameter as sampleCurve takes them; at any other count closer together where the
+// profile bends, their spacing in arc length shrinking with the square root of the
+// curvature, so that each segment's chord strays about as far from the curve. The first
+// is 0 and the last 1.
+std::vector<float> sampleParameters(const ControlPoints& controls, int count);
 
 // Samples the quartic Bezier curve of one profile at 32 evenly spaced parameters.
 void sampleProfile(const float radiusControls[controlCount],

@@ -205,3 +205,37 @@ TEST(CapGrid, EachCornerIsTheSweptCornerRoundedOnce) {
 }
 
 }  // namespace
+
+// The viewer's 32 samples lie evenly in the parameter; any other count crowds them where
+// the profile bends: the chords there are shorter than the average chord.
+TEST(SampleParameters, TheViewersAreEvenAndOthersCrowdWhereTheProfileBends) {
+    double draws[zelkrin::internal::shapeDrawCount];
+    for (double& d : draws) d = 0.5;
+    const ShapeControls shape = zelkrin::internal::shapeFromDraws(draws);
+    const std::vector<float> even = zelkrin::internal::sampleParameters(shape.cap, 32);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(even[i], i == 31 ? 1.0f : float(i) * (1.0f / 31.0f));
+    for (int count : {4, 8, 41, 100, 256}) {
+        SCOPED_TRACE(count);
+        const std::vector<float> t = zelkrin::internal::sampleParameters(shape.cap, count);
+        ASSERT_EQ(t.size(), size_t(count));
+        EXPECT_EQ(t.front(), 0.0f);
+        EXPECT_EQ(t.back(), 1.0f);
+        for (int i = 1; i < count; ++i) EXPECT_LT(t[i - 1], t[i]);
+        if (count < 41) continue;
+        std::vector<float> r(count), h(count);
+        zelkrin::internal::sampleCurve(shape.cap.radius, count, t.data(), r.data());
+        zelkrin::internal::sampleCurve(shape.cap.height, count, t.data(), h.data());
+        // The sharpest turn between two segments, and the mean chord.
+        double sharpest = 0, chordThere = 0, chords = 0;
+        for (int i = 1; i + 1 < count; ++i) {
+            const double a = std::atan2(h[i] - h[i - 1], r[i] - r[i - 1]);
+            const double b = std::atan2(h[i + 1] - h[i], r[i + 1] - r[i]);
+            const double turn = std::abs(std::remainder(b - a, 2 * M_PI));
+            const double chord = std::hypot(r[i + 1] - r[i], h[i + 1] - h[i]);
+            chords += chord / (count - 2);
+            // Per unit length: the angle a segment turns over its own length.
+            if (turn / chord > sharpest) sharpest = turn / chord, chordThere = chord;
+        }
+        EXPECT_LT(chordThere, 0.8 * chords);
+    }
+}
