@@ -1,10 +1,11 @@
 #include "mesh/file_mesh.h"
 
+#include "mesh/key_index.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace zelkrin::internal {
 
@@ -12,32 +13,57 @@ namespace {
 
 using Position = std::array<float, 3>;
 
+// -0 and +0 are one key, so they hash alike.
+struct PositionHash {
+    size_t operator()(const Position& p) const {
+        std::uint32_t bits[3];
+        for (int k = 0; k < 3; ++k) {
+            const float canonical = p[k] + 0.0f;
+            std::memcpy(&bits[k], &canonical, sizeof bits[k]);
+        }
+        return (size_t(bits[0]) * 73856093u) ^ (size_t(bits[1]) * 19349663u) ^ bits[2];
+    }
+};
+
 // Positions on a grid of cells one tolerance wide: a position's welding partner lies in
-// its own cell or a neighbouring one.
+// its own cell or a neighbouring one. A position met again, as every corner shared by
+// several triangles is, moves where it moved the first time.
 class PositionWelder {
 public:
     explicit PositionWelder(double tolerance) : tolerance_(tolerance) {}
 
     Position weld(const Position& p) {
-        const Cell home = cellOf(p);
-        for (long long dx = -1; dx <= 1; ++dx) {
-            for (long long dy = -1; dy <= 1; ++dy) {
-                for (long long dz = -1; dz <= 1; ++dz) {
-                    const auto found = cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
-                    if (found == cells_.end()) continue;
-                    for (const Position& q : found->second) {
-                        if (near(p, q)) return q;
-                    }
-                }
-            }
-        }
-        const Position canonical = {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
-        cells_[key(home)].push_back(canonical);
-        return canonical;
+        const auto [number, added] = seen_.insert(p);
+        if (added) weldedTo_.push_back(search(p));
+        return weldedTo_[number];
     }
 
 private:
     using Cell = std::array<long long, 3>;
+
+    Position search(const Position& p) {
+        const Cell home = cellOf(p);
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const long long cell = cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
+                    if (cell < 0) continue;
+                    for (int at = firstInCell_[cell]; at >= 0; at = canonical_[at].next) {
+                        if (near(p, canonical_[at].position)) return canonical_[at].position;
+                    }
+                }
+            }
+        }
+        // New in its cell, after those there.
+        const Position canonical = {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
+        const auto [cell, added] = cells_.insert(key(home));
+        if (added) firstInCell_.push_back(-1);
+        int* link = &firstInCell_[cell];
+        while (*link >= 0) link = &canonical_[*link].next;
+        *link = int(canonical_.size());
+        canonical_.push_back({canonical, -1});
+        return canonical;
+    }
 
     Cell cellOf(const Position& p) const {
         if (tolerance_ == 0) return {0, 0, 0};
@@ -56,8 +82,21 @@ private:
         return true;
     }
 
+    struct KeyHash {
+        size_t operator()(long long key) const { return size_t(key); }
+    };
+
     double tolerance_;
-    std::unordered_map<long long, std::vector<Position>> cells_;
+    // The positions moved onto, each cell's as a list through canonical_.
+    struct Canonical {
+        Position position;
+        int next;
+    };
+    KeyIndex<long long, KeyHash> cells_;
+    std::vector<int> firstInCell_;
+    std::vector<Canonical> canonical_;
+    KeyIndex<Position, PositionHash> seen_;
+    std::vector<Position> weldedTo_;  // where each position seen moved
 };
 
 using Uv = std::array<float, 2>;
@@ -68,26 +107,31 @@ using Uv = std::array<float, 2>;
 class UvWelder {
 public:
     Uv weld(const Position& at, const Uv& uv) {
-        std::vector<Uv>& seen = uvsAt_[at];
-        for (const Uv& earlier : seen) {
+        const auto [number, added] = positions_.insert(at);
+        if (added) first_.push_back(-1);
+        int* link = &first_[number];
+        for (; *link >= 0; link = &uvs_[*link].next) {
+            const Uv& earlier = uvs_[*link].uv;
             if (std::abs(double(uv[0]) - earlier[0]) <= uvWeldTolerance &&
                 std::abs(double(uv[1]) - earlier[1]) <= uvWeldTolerance) {
                 return earlier;
             }
         }
-        seen.push_back(uv);
+        *link = int(uvs_.size());
+        uvs_.push_back({uv, -1});
         return uv;
     }
 
 private:
-    struct Hash {
-        size_t operator()(const Position& p) const {
-            std::uint32_t bits[3];
-            std::memcpy(bits, p.data(), sizeof bits);
-            return (size_t(bits[0]) * 73856093u) ^ (size_t(bits[1]) * 19349663u) ^ bits[2];
-        }
+    // The coordinates at each position as a list through uvs_: most have one, the stem's
+    // seam two and its foot one for each sector.
+    struct Link {
+        Uv uv;
+        int next;
     };
-    std::unordered_map<Position, std::vector<Uv>, Hash> uvsAt_;
+    KeyIndex<Position, PositionHash> positions_;
+    std::vector<int> first_;  // each position's first link, or -1
+    std::vector<Link> uvs_;
 };
 
 double largestCoordinate(const Mesh& mesh) {
@@ -108,7 +152,7 @@ MeshVertex vertexOf(const Part& part, std::uint32_t i) {
 
 Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {
     Part welded{part.name, part.color, {}, {}, {}, {}};
-    VertexIndex index(welded);
+    VertexIndex index(welded, vertexCount(part));
     for (size_t t = 0; t < triangleCount(part); ++t) {
         MeshVertex corners[3];
         for (int k = 0; k < 3; ++k) {

@@ -92,13 +92,13 @@ void MeshSink::end() {
 }
 
 std::uint32_t VertexIndex::indexOf(const MeshVertex& v) {
-    const auto [found, added] = indexByVertex_.try_emplace(v, std::uint32_t(vertexCount(part_)));
+    const auto [number, added] = numbers_.insert(v);
     if (added) {
         part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);
         part_.normals.insert(part_.normals.end(), v.begin() + 3, v.begin() + 6);
         part_.uvs.insert(part_.uvs.end(), v.begin() + 6, v.end());
     }
-    return found->second;
+    return number;
 }
 
 }  // namespace zelkrin::internal

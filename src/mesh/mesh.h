@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "mesh/key_index.h"
 #include "model/primitive.h"
 
 namespace zelkrin::internal {
@@ -45,7 +45,9 @@ bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
 // Adds vertices to a part, each distinct (position, normal, uv) once, and gives their index.
 class VertexIndex {
 public:
-    explicit VertexIndex(Part& part) : part_(part) {}
+    explicit VertexIndex(Part& part, size_t expected = 0) : part_(part) {
+        numbers_.reserve(expected);
+    }
     std::uint32_t indexOf(const MeshVertex& v);
 
 private:
@@ -53,7 +55,7 @@ private:
         size_t operator()(const MeshVertex& v) const;
     };
     Part& part_;
-    std::unordered_map<MeshVertex, std::uint32_t, Hash> indexByVertex_;
+    KeyIndex<MeshVertex, Hash> numbers_;
 };
 
 // Receives begin, normal, vertex and end like OpenGL, with texture coordinates for each
