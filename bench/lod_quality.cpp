@@ -49,10 +49,10 @@ Surface surfaceOf(const zelkrin::Mesh& mesh) {
 
 Surface simplified(const Surface& surface, size_t triangles) {
     Surface result{surface.positions, std::vector<unsigned>(surface.indices.size())};
-    const size_t count = meshopt_simplify(
-        result.indices.data(), surface.indices.data(), surface.indices.size(),
-        surface.positions.data(), surface.positions.size() / 3, 3 * sizeof(float), 3 * triangles,
-        1.0f);
+    const size_t count =
+        meshopt_simplify(result.indices.data(), surface.indices.data(), surface.indices.size(),
+                         surface.positions.data(), surface.positions.size() / 3, 3 * sizeof(float),
+                         3 * triangles, 1.0f);
     result.indices.resize(count);
     return result;
 }
@@ -173,8 +173,9 @@ std::vector<Point> samples(const Surface& surface, int count, std::mt19937& rand
     std::uniform_real_distribution<double> unit(0, 1);
     std::vector<Point> points;
     for (int i = 0; i < count; ++i) {
-        const size_t t = std::lower_bound(cumulative.begin(), cumulative.end(), unit(random) * total) -
-                         cumulative.begin();
+        const size_t t =
+            std::lower_bound(cumulative.begin(), cumulative.end(), unit(random) * total) -
+            cumulative.begin();
         double s = unit(random), r = unit(random);
         if (s + r > 1) s = 1 - s, r = 1 - r;
         const Point a = surface.point(surface.indices[3 * t]);
@@ -228,8 +229,8 @@ int main(int argc, char** argv) {
         for (int detail : details) {
             const Surface ours = surfaceOf(zelkrin::buildMesh(t, {1.0, detail}));
             const Surface theirs = simplified(reference, ours.triangles());
-            const Distances o = between(reference, toReference, onReference, ours,
-                                        samples(ours, count, random));
+            const Distances o =
+                between(reference, toReference, onReference, ours, samples(ours, count, random));
             const Distances s = between(reference, toReference, onReference, theirs,
                                         samples(theirs, count, random));
             Row& row = rows[detail];
@@ -242,14 +243,16 @@ int main(int argc, char** argv) {
             row.theirsMax += s.hausdorff / n;
         }
     }
-    std::printf("| detail | triangles | mean distance | Hausdorff | meshopt_simplify triangles "
-                "| its mean distance | its Hausdorff |\n|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "| detail | triangles | mean distance | Hausdorff | meshopt_simplify triangles "
+        "| its mean distance | its Hausdorff |\n|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const auto& [detail, r] : rows) {
         std::printf("| %d | %.0f | %.4f | %.4f | %.0f | %.4f | %.4f |\n", detail, r.ours,
                     r.oursMean, r.oursMax, r.theirs, r.theirsMean, r.theirsMax);
     }
-    std::printf("\nDistances in the toadstool's units (it stands 10 tall), averaged over %zu seeds "
-                "of %d samples on each surface.\n",
-                std::size(seeds), count);
+    std::printf(
+        "\nDistances in the toadstool's units (it stands 10 tall), averaged over %zu seeds "
+        "of %d samples on each surface.\n",
+        std::size(seeds), count);
     return 0;
 }

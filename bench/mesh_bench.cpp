@@ -16,12 +16,12 @@ void buildMesh(benchmark::State& state) {
         benchmark::DoNotOptimize(triangles);
     }
     state.counters["triangles"] = double(triangles);
-    state.counters["per_triangle"] = benchmark::Counter(
-        double(triangles), benchmark::Counter::kIsIterationInvariantRate |
-                               benchmark::Counter::kInvert);
+    state.counters["per_triangle"] =
+        benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
-BENCHMARK(buildMesh)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(512)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(buildMesh)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,8 +34,9 @@ std::vector<Triangle> chart(const zelkrin::Mesh& mesh, bool stem) {
                 u[k] = double(p[1][k]) - p[0][k];
                 v[k] = double(p[2][k]) - p[0][k];
             }
-            const double area = 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1],
-                                                 u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+            const double area =
+                0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]);
             const double texture =
                 0.5 * std::abs((double(uv[1][0]) - uv[0][0]) * (double(uv[2][1]) - uv[0][1]) -
                                (double(uv[2][0]) - uv[0][0]) * (double(uv[1][1]) - uv[0][1]));
@@ -50,8 +51,9 @@ std::vector<Triangle> chart(const zelkrin::Mesh& mesh, bool stem) {
 int main(int argc, char** argv) {
     const int seeds = argc > 1 ? std::atoi(argv[1]) : 200;
     const double quantiles[] = {0.05, 0.25, 0.5, 0.75, 0.95};
-    std::printf("| detail | chart | 5 %% | 25 %% | median | 75 %% | 95 %% | within 1/4 to 4 |\n"
-                "|---:|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "| detail | chart | 5 %% | 25 %% | median | 75 %% | 95 %% | within 1/4 to 4 |\n"
+        "|---:|---|---:|---:|---:|---:|---:|---:|\n");
     for (int detail : {8, 16, 64, 256}) {
         for (bool stem : {false, true}) {
             std::vector<std::pair<double, double>> ratios;  // ratio, share of the surface

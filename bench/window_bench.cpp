@@ -64,9 +64,8 @@ ModelArrays captureModel() {
     const zelkrin::internal::Outline& o = toadstool.outline;
     for (const zelkrin::internal::SectorAngles& angles : zelkrin::internal::sectorAngles()) {
         for (int l = 0; l < zelkrin::internal::segmentCount; ++l) {
-            arrays.stemFacets.push_back(
-                zelkrin::internal::sweptFacet(
-                    zelkrin::internal::sampledProfile(o.stem, o.stemNormals), angles, l));
+            arrays.stemFacets.push_back(zelkrin::internal::sweptFacet(
+                zelkrin::internal::sampledProfile(o.stem, o.stemNormals), angles, l));
         }
     }
     return arrays;

@@ -117,8 +117,7 @@ std::vector<int> parseLods(const std::string& text) {
     }
     if (!wellFormed || !levelsFault(details).empty()) {
         throw UsageError("--lods must be two or more details from " + detailRangeText() +
-                         ", each coarser than the one before (as 256,64,16), not " +
-                         quoted(text));
+                         ", each coarser than the one before (as 256,64,16), not " + quoted(text));
     }
     return details;
 }

@@ -1,13 +1,13 @@
 // The exporter's command line: its values, their defaults and limits, and their parsing.
 #pragma once
 
+#include <zelkrin/limits.h>
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <zelkrin/limits.h>
 
 #include "render/picture.h"
 

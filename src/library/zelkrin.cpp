@@ -80,13 +80,12 @@ Mesh buildMesh(const Toadstool& toadstool, double scale) {
     return buildMesh(toadstool, MeshOptions{scale, defaultDetail});
 }
 
-std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
-                         double scale, bool binary) {
+std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
+                         bool binary) {
     checkScale("zelkrin::gltfLodBytes", scale);
     check("zelkrin::gltfLodBytes", internal::levelsFault(details));
-    const std::vector<Mesh> levels =
-        internal::levelMeshes(detail::Access::grown(toadstool), toadstool.seed(),
-                              toadstool.generation(), scale, details);
+    const std::vector<Mesh> levels = internal::levelMeshes(
+        detail::Access::grown(toadstool), toadstool.seed(), toadstool.generation(), scale, details);
     return internal::gltfLodFile(internal::levelPointers(levels), details, binary, software);
 }
 

@@ -1,11 +1,11 @@
 #include "mesh/file_mesh.h"
 
-#include "mesh/key_index.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "mesh/key_index.h"
 
 namespace zelkrin::internal {
 
@@ -46,7 +46,8 @@ private:
         for (long long dx = -1; dx <= 1; ++dx) {
             for (long long dy = -1; dy <= 1; ++dy) {
                 for (long long dz = -1; dz <= 1; ++dz) {
-                    const long long cell = cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
+                    const long long cell =
+                        cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
                     if (cell < 0) continue;
                     for (int at = firstInCell_[cell]; at >= 0; at = canonical_[at].next) {
                         if (near(p, canonical_[at].position)) return canonical_[at].position;
@@ -146,7 +147,13 @@ MeshVertex vertexOf(const Part& part, std::uint32_t i) {
     const float* p = &part.positions[3 * i];
     const float* n = &part.normals[3 * i];
     const bool hasUvs = !part.uvs.empty();
-    return {p[0], p[1], p[2], n[0], n[1], n[2], hasUvs ? part.uvs[2 * i] : 0.0f,
+    return {p[0],
+            p[1],
+            p[2],
+            n[0],
+            n[1],
+            n[2],
+            hasUvs ? part.uvs[2 * i] : 0.0f,
             hasUvs ? part.uvs[2 * i + 1] : 0.0f};
 }
 

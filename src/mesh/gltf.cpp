@@ -1,10 +1,11 @@
 #include "mesh/gltf.h"
 
+#include <zelkrin/limits.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <zelkrin/limits.h>
 
 namespace zelkrin::internal {
 

@@ -35,8 +35,8 @@ Point slicerPoint(const float* p, float lowest) {
 Point facetNormal(const Point& a, const Point& b, const Point& c) {
     const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
     const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
-    const std::array<float, 3> n = unitNormal(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                                              u[0] * v[1] - u[1] * v[0]);
+    const std::array<float, 3> n =
+        unitNormal(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
     return {n[0] + 0.0f, n[1] + 0.0f, n[2] + 0.0f};
 }
 

@@ -36,7 +36,8 @@ BernsteinWeights bernsteinWeights(float t) {
 const std::array<BernsteinWeights, sampleCount>& viewerWeights() {
     static const std::array<BernsteinWeights, sampleCount> weights = [] {
         std::array<BernsteinWeights, sampleCount> w;
-        for (int i = 0; i < sampleCount; ++i) w[i] = bernsteinWeights(evenParameter(i, sampleCount));
+        for (int i = 0; i < sampleCount; ++i)
+            w[i] = bernsteinWeights(evenParameter(i, sampleCount));
         return w;
     }();
     return weights;
@@ -92,7 +93,8 @@ void sampleCurve(const float controls[controlCount], int count, float samples[])
 
 void sampleCurve(const float controls[controlCount], int count, const float parameters[],
                  float samples[]) {
-    for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, bernsteinWeights(parameters[i]));
+    for (int i = 0; i < count; ++i)
+        samples[i] = curvePoint(controls, bernsteinWeights(parameters[i]));
 }
 
 namespace {

@@ -32,7 +32,7 @@ struct SampledProfile {
     int samples;
     const float* radius;
     const float* height;
-    const float* radial;    // samples - 1 segment normals
+    const float* radial;  // samples - 1 segment normals
     const float* vertical;
 };
 
@@ -92,7 +92,7 @@ inline SweptFacet sweptFacet(const SampledProfile& profile, const SectorAngles& 
 struct CapGridView {
     const float* points;  // x y z each
     const float* values;
-    const float* uvs;     // u v each, or null
+    const float* uvs;  // u v each, or null
 };
 
 // The points and spot values of the grid, (sectors + 1) * samples of each.
@@ -125,7 +125,8 @@ void sweepCap(Sink& sink, const Sweep& sweep, const CapGridView& grid, int pass)
         for (int segment = 0; segment + 1 < samples; ++segment) {
             // C0, C1 on sample L at the sector's two angles, C2, C3 on sample L + 1.
             const int at[4] = {sector * samples + segment, (sector + 1) * samples + segment,
-                               (sector + 1) * samples + segment + 1, sector * samples + segment + 1};
+                               (sector + 1) * samples + segment + 1,
+                               sector * samples + segment + 1};
             float corners[12];
             float values[4];
             float uvs[8];

@@ -85,7 +85,8 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
         {[] { parseLods("1024,64"); }, "not '1024,64'"},
         {[] { parseLods("64,4"); }, "not '64,4'"},
         {[] { formatOf("cap.fbx"); },
-         "unknown output format '.fbx' of 'cap.fbx': the known ones are .glb, .gltf, .obj, .stl and "
+         "unknown output format '.fbx' of 'cap.fbx': the known ones are .glb, .gltf, .obj, .stl "
+         "and "
          ".png"},
         {[] { formatOf("dir.glb/cap"); }, "unknown output format 'dir.glb/cap'"},
     };

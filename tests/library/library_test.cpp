@@ -60,11 +60,14 @@ TEST(Mesh, EqualityComparesEveryValue) {
 // A small sound mesh of the caller's own: two parts under other names, one of them
 // without texture coordinates.
 zelkrin::Mesh handMade() {
-    zelkrin::Part square{"tile", {0.2f, 0.4f, 0.6f}, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0},
-                         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2, 0, 2, 3},
+    zelkrin::Part square{"tile",
+                         {0.2f, 0.4f, 0.6f},
+                         {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0},
+                         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+                         {0, 1, 2, 0, 2, 3},
                          {0, 0, 1, 0, 1, 1, 0, 1}};
-    zelkrin::Part triangle{"flag", {1, 1, 1}, {0, 0, 1, 1, 0, 1, 0, 1, 1},
-                           {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}, {}};
+    zelkrin::Part triangle{
+        "flag", {1, 1, 1}, {0, 0, 1, 1, 0, 1, 0, 1, 1}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, {0, 1, 2}, {}};
     return {7, 1, {square, triangle}};
 }
 
@@ -108,8 +111,7 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
          "part 1 \"flag\" has index 3 at 2, past its 3 vertices", true},
         {"positions not in threes", [](zelkrin::Mesh& m) { m.parts[0].positions.pop_back(); },
          "part 0 \"tile\" has 11 position values, not three for each vertex", true},
-        {"a normal missing",
-         [](zelkrin::Mesh& m) { m.parts[0].normals.resize(9); },
+        {"a normal missing", [](zelkrin::Mesh& m) { m.parts[0].normals.resize(9); },
          "part 0 \"tile\" has 3 normals for 4 vertices", true},
         {"indices not in threes", [](zelkrin::Mesh& m) { m.parts[0].indices.pop_back(); },
          "part 0 \"tile\" has 5 indices, not three for each triangle", true},
@@ -244,7 +246,9 @@ TEST(Writers, RandomEditsOfARealMeshAreWrittenOrRefused) {
             case 3: part.indices.resize(random() % (part.indices.size() + 4)); break;
             case 4: part.positions[random() % part.positions.size()] = float(random()); break;
             case 5: part.name = std::string(random() % 3, char(random() % 128)); break;
-            case 6: part.uvs.resize(random() % (part.uvs.size() + 4)); break;
+            case 6:
+                part.uvs.resize(random() % (part.uvs.size() + 4));
+                break;
         }
         for (bool binary : {false, true}) {
             try {

@@ -38,10 +38,10 @@ TEST(DetailedSweep, AtTheViewersDetailIsTheViewersGridBitForBit) {
         EXPECT_TRUE(std::equal(grid.points, grid.points + 3 * corners, &viewer.points[0][0][0]));
         EXPECT_TRUE(std::equal(grid.values, grid.values + corners, &viewer.values[0][0]));
         const Sweep sweep = detailed.sweep();
-        EXPECT_TRUE(std::equal(sweep.stem.radius, sweep.stem.radius + sampleCount,
-                               t.outline.stem.radius));
-        EXPECT_TRUE(std::equal(sweep.stem.height, sweep.stem.height + sampleCount,
-                               t.outline.stem.height));
+        EXPECT_TRUE(
+            std::equal(sweep.stem.radius, sweep.stem.radius + sampleCount, t.outline.stem.radius));
+        EXPECT_TRUE(
+            std::equal(sweep.stem.height, sweep.stem.height + sampleCount, t.outline.stem.height));
         EXPECT_TRUE(std::equal(sweep.stem.radial, sweep.stem.radial + segmentCount,
                                t.outline.stemNormals.radial));
     }
@@ -118,8 +118,8 @@ UvTriangle uvTriangle(const Part& part, size_t t) {
 }
 
 double signedArea(const UvTriangle& t) {
-    return 0.5 * ((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
-                  (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
+    return 0.5 *
+           ((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
 }
 
 double surfaceArea(const Part& part, size_t t) {

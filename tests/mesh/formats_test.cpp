@@ -167,8 +167,7 @@ std::vector<std::array<float, 8>> partCorners(const Part& part) {
         const float* p = &part.positions[3 * i];
         const float* n = &part.normals[3 * i];
         const float* uv = &part.uvs[2 * i];
-        corners.push_back(
-            {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
     }
     return corners;
 }

@@ -195,8 +195,8 @@ TEST(CapGrid, EachCornerIsTheSweptCornerRoundedOnce) {
     const Outline& outline = toadstool.outline;
     for (int sector = 0; sector < sectorCount; ++sector) {
         for (int segment = 0; segment < segmentCount; ++segment) {
-            const SweptFacet f =
-                sweptFacet(sampledProfile(outline.cap, outline.capNormals), sectorAngles()[sector], segment);
+            const SweptFacet f = sweptFacet(sampledProfile(outline.cap, outline.capNormals),
+                                            sectorAngles()[sector], segment);
             const float* c0 = grid.points[sector][segment];
             const float* c2 = grid.points[sector + 1][segment + 1];
             for (int k = 0; k < 3; ++k) {
@@ -224,8 +224,9 @@ double farthestFromChords(const zelkrin::internal::ControlPoints& c, const std::
         const double length = std::hypot(r1 - r0, h1 - h0);
         for (int k = 1; k < 16; ++k) {
             const double u = t[i] + (t[i + 1] - t[i]) * k / 16;
-            const double off = std::abs((r1 - r0) * (at(u, c.height) - h0) -
-                                        (h1 - h0) * (at(u, c.radius) - r0)) / length;
+            const double off =
+                std::abs((r1 - r0) * (at(u, c.height) - h0) - (h1 - h0) * (at(u, c.radius) - r0)) /
+                length;
             farthest = std::max(farthest, off);
         }
     }

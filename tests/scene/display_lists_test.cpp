@@ -83,9 +83,8 @@ TEST_F(GenerateModel, StemIsSixtyFourQuadPrimitivesInDoublePrecision) {
         ASSERT_EQ(p.mode, static_cast<GLenum>(GL_QUADS));
         ASSERT_EQ(p.vertices.size(), 4u * segmentCount);
         ASSERT_EQ(p.normalCount, segmentCount);
-        const SweptFacet facet =
-            sweptFacet(sampledProfile(t.outline.stem, normals), sectorAngles()[sector],
-                       segmentCount - 1);
+        const SweptFacet facet = sweptFacet(sampledProfile(t.outline.stem, normals),
+                                            sectorAngles()[sector], segmentCount - 1);
         for (int corner = 0; corner < 4; ++corner) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(p.vertices[4 * (segmentCount - 1) + corner][k],
@@ -127,8 +126,8 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
         double facetsArea = 0;
         for (int sector = 0; sector < sectorCount; ++sector) {
             for (int segment = 0; segment < segmentCount; ++segment) {
-                const SweptFacet f =
-                    sweptFacet(sampledProfile(t.outline.cap, normals), sectorAngles()[sector], segment);
+                const SweptFacet f = sweptFacet(sampledProfile(t.outline.cap, normals),
+                                                sectorAngles()[sector], segment);
                 primitives::Primitive quad;
                 quad.mode = GL_QUADS;
                 // The cap's corners are stored in single precision.

@@ -46,8 +46,8 @@ std::map<std::string, std::vector<Corner>> objCorners(const std::string& path) {
                 const auto& t =
                     values["vt"].at(std::stoul(corner.substr(first + 1, second - first - 1)) - 1);
                 const auto& n = values["vn"].at(std::stoul(corner.substr(second + 1)) - 1);
-                parts[part].push_back({p.at(0), p.at(1), p.at(2), n.at(0), n.at(1), n.at(2),
-                                       t.at(0), t.at(1)});
+                parts[part].push_back(
+                    {p.at(0), p.at(1), p.at(2), n.at(0), n.at(1), n.at(2), t.at(0), t.at(1)});
             }
         }
     }
@@ -60,8 +60,7 @@ std::vector<Corner> meshCorners(const zelkrin::Part& part) {
         const float* p = &part.positions[3 * i];
         const float* n = &part.normals[3 * i];
         const float* uv = &part.uvs[2 * i];
-        corners.push_back(
-            {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
+        corners.push_back({p[0], p[1], p[2], n[0], n[1], n[2], uv[0], float(1.0 - double(uv[1]))});
     }
     return corners;
 }
