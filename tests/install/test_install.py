@@ -16,6 +16,8 @@ import harness  # noqa: E402
 BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
+# The library's soname and its package are named for the major version.
+MAJOR = VERSION.split(".")[0]
 LIBDIR = os.environ.get("ZELKRIN_LIBDIR", "lib")
 
 # Every file an install puts under its prefix, and nothing else, by Debian package.
@@ -32,11 +34,11 @@ PACKAGES = {
         "share/man/man1/zelkrin.1.gz",
         "share/zelkrin/blender/zelkrin_toadstool.py",
     ],
-    "libzelkrin2": [
-        LIBDIR + "/libzelkrin.so.2",
-        LIBDIR + "/libzelkrin.so.2.0.0",
-        "share/doc/libzelkrin2/changelog.gz",
-        "share/doc/libzelkrin2/copyright",
+    f"libzelkrin{MAJOR}": [
+        f"{LIBDIR}/libzelkrin.so.{MAJOR}",
+        f"{LIBDIR}/libzelkrin.so.{VERSION}",
+        f"share/doc/libzelkrin{MAJOR}/changelog.gz",
+        f"share/doc/libzelkrin{MAJOR}/copyright",
     ],
     "libzelkrin-dev": [
         "include/zelkrin/limits.h",
@@ -202,15 +204,15 @@ class DebianPackage(unittest.TestCase):
         self.assertNotIn("libzelkrin", depends, "the programs link the model statically")
 
     def test_the_library_packages_follow_debians_conventions(self):
-        self.assertEqual(self.field("Section", "libzelkrin2"), "libs")
+        self.assertEqual(self.field("Section", f"libzelkrin{MAJOR}"), "libs")
         self.assertEqual(self.field("Section", "libzelkrin-dev"), "libdevel")
-        self.assertEqual(self.field("Depends", "libzelkrin-dev"), f"libzelkrin2 (= {VERSION})")
-        self.assertIn("libstdc++6", self.field("Depends", "libzelkrin2"))
-        control = run("dpkg-deb", "--info", self.debs["libzelkrin2"], "shlibs").stdout
-        self.assertEqual(" ".join(control.split()), f"libzelkrin 2 libzelkrin2 (= {VERSION})")
-        triggers = run("dpkg-deb", "--info", self.debs["libzelkrin2"], "triggers").stdout
+        self.assertEqual(self.field("Depends", "libzelkrin-dev"), f"libzelkrin{MAJOR} (= {VERSION})")
+        self.assertIn("libstdc++6", self.field("Depends", f"libzelkrin{MAJOR}"))
+        control = run("dpkg-deb", "--info", self.debs[f"libzelkrin{MAJOR}"], "shlibs").stdout
+        self.assertEqual(" ".join(control.split()), f"libzelkrin {MAJOR} libzelkrin{MAJOR} (= {VERSION})")
+        triggers = run("dpkg-deb", "--info", self.debs[f"libzelkrin{MAJOR}"], "triggers").stdout
         self.assertIn("activate-noawait ldconfig", triggers)
-        for package in ["libzelkrin2", "libzelkrin-dev"]:
+        for package in [f"libzelkrin{MAJOR}", "libzelkrin-dev"]:
             self.assertTrue(all(len(line) <= 80 for line in
                                 self.field("Description", package).splitlines()))
 
@@ -254,7 +256,7 @@ class DebianPackage(unittest.TestCase):
                 self.assertTrue(os.path.lexists(f), f)
             self.assertEqual(run("zelkrin-export", "--version").stdout,
                              f"zelkrin-export {VERSION}\n")
-            self.assertIn("libzelkrin.so.1 ", run("ldconfig", "-p").stdout)
+            self.assertIn(f"libzelkrin.so.{MAJOR} ", run("ldconfig", "-p").stdout)
             self.assertEqual(run("pkg-config", "--modversion", "zelkrin").stdout.strip(), VERSION)
             # The system's own folders are left out.
             self.assertEqual(run("pkg-config", "--cflags", "--libs", "zelkrin").stdout.split(),
