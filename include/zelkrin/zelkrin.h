@@ -98,10 +98,12 @@ ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 // an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours; one
 // mesh and material for each part, under their part's name. Any mesh is checked first:
 // each throws std::invalid_argument, naming the part and its fault, for a mesh without
-// parts, a part without a name or triangles, positions or normals not in threes, normals
-// not one for each position, a coordinate that is not finite or an index past the
-// vertices; the OBJ and MTL also for part names that are not distinct or hold a space,
-// and an `mtlName` that is empty or holds a space or a control character.
+// parts or triangles, a part without a name, positions or normals not in threes, normals
+// not one for each position, texture coordinates neither absent nor two for each position,
+// a coordinate that is not finite or an index past the vertices. A part without triangles
+// (the spots of a coarse detail may have none) is left out of the glTF and has no faces in
+// the OBJ. The OBJ and MTL also throw for part names that are not distinct or hold a
+// space, and for an `mtlName` that is empty or holds a space or a control character.
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);

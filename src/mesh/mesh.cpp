@@ -43,7 +43,7 @@ std::array<float, 3> unitNormal(double x, double y, double z) {
 }
 
 size_t VertexIndex::Hash::operator()(const MeshVertex& v) const {
-    size_t hash = 1469598103934665603ull;
+    std::uint64_t hash = 1469598103934665603ull;
     for (float f : v) {
         // -0 and +0 are the same key, so they must hash alike.
         const float canonical = f + 0.0f;

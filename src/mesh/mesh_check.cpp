@@ -71,7 +71,6 @@ std::string partFault(const Part& part) {
         return "has " + std::to_string(part.indices.size()) +
                " indices, not three for each triangle";
     }
-    if (part.indices.empty()) return "has no triangles";
     for (size_t i = 0; i < part.indices.size(); ++i) {
         if (part.indices[i] >= vertexCount(part)) {
             return "has index " + std::to_string(part.indices[i]) + " at " + std::to_string(i) +
@@ -89,6 +88,8 @@ std::string meshFault(const Mesh& mesh) {
         const std::string fault = partFault(mesh.parts[i]);
         if (!fault.empty()) return partText(i, mesh.parts[i]) + " " + fault;
     }
+    // A part may be empty, as the spots of a coarse detail can be; the mesh may not.
+    if (triangleCount(mesh) == 0) return "the mesh has no triangles";
     return "";
 }
 

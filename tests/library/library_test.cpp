@@ -115,8 +115,11 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
          "part 0 \"tile\" has 3 normals for 4 vertices", true},
         {"indices not in threes", [](zelkrin::Mesh& m) { m.parts[0].indices.pop_back(); },
          "part 0 \"tile\" has 5 indices, not three for each triangle", true},
-        {"an empty part", [](zelkrin::Mesh& m) { m.parts[1].indices.clear(); },
-         "part 1 \"flag\" has no triangles", true},
+        {"no triangles at all",
+         [](zelkrin::Mesh& m) {
+             for (zelkrin::Part& part : m.parts) part.indices.clear();
+         },
+         "the mesh has no triangles", true},
         {"no name", [](zelkrin::Mesh& m) { m.parts[1].name.clear(); }, "part 1 \"\" has no name",
          true},
         {"a new line in a name", [](zelkrin::Mesh& m) { m.parts[0].name = "a\nv 1 2 3"; },
@@ -191,6 +194,17 @@ TEST(BuildMesh, TakesADetailAndAScaleAndRefusesThemOutOfRange) {
         EXPECT_EQ(mesh.primitives.at(0).attributes.count("TEXCOORD_0"), 0u);
     }
     EXPECT_EQ(zelkrin::objText(bare, "b.mtl").find("vt "), std::string::npos);
+}
+
+// At detail 8 the spots of seed 11 cover no corner of the cap's grid: the part is empty,
+// and every writer still takes the mesh, the glTF leaving the part out.
+TEST(Writers, TakeAMeshWhoseSpotsAreEmptyAtACoarseDetail) {
+    const zelkrin::Mesh mesh = zelkrin::buildMesh(zelkrin::grow(11, 1), {1.0, 8});
+    ASSERT_EQ(mesh.parts.size(), 3u);
+    EXPECT_TRUE(mesh.parts[1].indices.empty());
+    EXPECT_EQ(loadedGlb(zelkrin::gltfBytes(mesh, true)).meshes.size(), 2u);
+    EXPECT_NE(zelkrin::objText(mesh, "m.mtl").find("o spots\n"), std::string::npos);
+    EXPECT_NE(zelkrin::mtlText(mesh).find("newmtl spots"), std::string::npos);
 }
 
 TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
