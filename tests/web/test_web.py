@@ -1,0 +1,120 @@
+"""The web package as its users get it: built by the target `web`, its .glb bytes against
+the native library's for a table of cases and many random seeds, its answers to bad
+arguments, and `npm pack` installed into an empty project offline."""
+
+import gzip
+import json
+import os
+import random
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+PACKAGE = os.environ.get("ZELKRIN_WEB", "")
+DIGESTS = os.environ.get("ZELKRIN_LIBRARY_DIGESTS", "")
+VERSION = os.environ.get("ZELKRIN_VERSION", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# seed, generation, detail, scale
+TABLE = [(seed, generation, detail, scale)
+         for seed in (0, 1, 1797933600, 4294967295)
+         for generation, detail, scale in ((1, 64, 1.0), (3, 8, 1.0), (1, 9, 0.37),
+                                           (2, 128, 250.0), (1, 512, 1.0))]
+TABLE += [(7, 1000000, 64, 1.0), (31337, 1, 64, 1e-6), (31337, 1, 64, 1e6)]
+
+
+def run(*args, **kwargs):
+    kwargs.setdefault("timeout", 600)
+    return subprocess.run(list(args), capture_output=True, text=True, check=True, **kwargs)
+
+
+def digests(command, cases):
+    lines = "".join(f"{s} {g} {d} {k!r}\n" for s, g, d, k in cases)
+    return run(*command, input=lines).stdout.split()
+
+
+@unittest.skipIf(shutil.which("emcc") is None,
+                 "skipped: Emscripten (Debian's emscripten) is not installed; the web package "
+                 "is not built")
+class WebPackage(unittest.TestCase):
+    def web_digests(self, cases):
+        return digests(["node", os.path.join(HERE, "web_digests.mjs"), PACKAGE], cases)
+
+    def test_the_package_is_an_es_module_with_its_wasm_and_types(self):
+        with open(os.path.join(PACKAGE, "package.json")) as f:
+            package = json.load(f)
+        self.assertEqual((package["name"], package["version"], package["type"]),
+                         ("zelkrin", VERSION, "module"))
+        for name in package["files"]:
+            self.assertTrue(os.path.exists(os.path.join(PACKAGE, name)), name)
+        with open(os.path.join(PACKAGE, "zelkrin_wasm.wasm"), "rb") as f:
+            packed = len(gzip.compress(f.read(), 9))
+        print(f"\n{self.id()}: the .wasm is {packed / 1024:.0f} KiB gzipped", flush=True)
+        self.assertLess(packed, 300 * 1024)
+
+    def test_the_same_glb_bytes_as_the_native_library(self):
+        self.assertEqual(self.web_digests(TABLE), digests([DIGESTS], TABLE))
+
+    def test_many_random_seeds_give_the_same_bytes(self):
+        r = random.Random(20261224)
+        cases = [(r.randrange(2 ** 32), r.choice((1, 1, 2, 5, 100)),
+                  r.choice((8, 9, 16, 33, 64, 64, 64, 100, 128)), r.choice((1.0, 0.37, 250.0)))
+                 for _ in range(1000)]
+        web, native = self.web_digests(cases), digests([DIGESTS], cases)
+        differing = [case for case, a, b in zip(cases, web, native) if a != b]
+        self.assertEqual(differing, [])
+
+    def test_its_values_and_its_refusals(self):
+        report = json.loads(run("node", os.path.join(HERE, "web_api.mjs"), PACKAGE).stdout)
+        self.assertEqual(report["version"], VERSION)
+        self.assertEqual((report["toadstool"]["seed"], report["toadstool"]["generation"]),
+                         (4294967295, 3))
+        self.assertEqual([p["name"] for p in report["parts"]], ["cap", "spots", "stem"])
+        for part in report["parts"]:
+            self.assertEqual(part["types"],
+                             ["Float32Array", "Float32Array", "Float32Array", "Uint32Array"])
+            self.assertEqual(part["uvs"], part["vertices"])
+        self.assertEqual(report["parts"][2]["color"], [1, 1, 1])
+        self.assertEqual((report["glb"]["type"], report["glb"]["magic"], report["gltf"]),
+                         ("Uint8Array", "glTF", "{"))
+        errors = report["errors"]
+        expected = {
+            "seed -1": ("RangeError", "seed must be a whole number from 0 to 4294967295, not -1"),
+            "seed 2^32": ("RangeError", "not 4294967296"),
+            "seed 1.5": ("RangeError", "not 1.5"),
+            "seed text": ("TypeError", "seed must be a number"),
+            "generation 0": ("RangeError", "generation must be a whole number from 1 to 1000000"),
+            "detail 7": ("RangeError", "detail must be a whole number from 8 to 512, not 7"),
+            "scale 0": ("RangeError",
+                        "zelkrin::buildMesh: the scale must be from 0.000001 to 1000000, not 0"),
+            "no toadstool": ("TypeError", "the toadstool must be what grow returns"),
+            "an index past the vertices": ("RangeError",
+                                           "zelkrin::gltfBytes: part 0 \"cap\" has index 1000000"),
+        }
+        for name, (kind, message) in expected.items():
+            with self.subTest(name):
+                self.assertEqual(errors[name]["type"], kind, errors[name])
+                self.assertIn(message, errors[name]["message"])
+
+    def test_npm_pack_installs_into_an_empty_project_offline(self):
+        with tempfile.TemporaryDirectory() as folder:
+            packed = run("npm", "pack", "--silent", "--pack-destination", folder, PACKAGE,
+                         cwd=folder).stdout.split()[-1]
+            project = os.path.join(folder, "project")
+            os.mkdir(project)
+            with open(os.path.join(project, "package.json"), "w") as f:
+                json.dump({"name": "garden", "version": "1.0.0", "type": "module"}, f)
+            run("npm", "install", "--offline", "--no-audit", "--no-fund",
+                os.path.join(folder, packed), cwd=project)
+            script = ("import createZelkrin from 'zelkrin';"
+                      "const z = await createZelkrin();"
+                      "const m = z.buildMesh(z.grow(1797933600, 1));"
+                      "console.log(m.parts.map((p) => p.indices.length / 3).join(' '));")
+            out = run("node", "--input-type=module", "-e", script, cwd=project).stdout.split()
+            self.assertEqual(len(out), 3)
+            self.assertEqual(sum(map(int, out)), 8068)
+
+
+if __name__ == "__main__":
+    unittest.main()

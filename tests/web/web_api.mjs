@@ -1,0 +1,53 @@
+// What the web package gives and refuses, as JSON: the types of a mesh's arrays, and the
+// error each bad call throws.
+//   node web_api.mjs PACKAGE_DIR
+import { pathToFileURL } from "node:url";
+import path from "node:path";
+
+const { default: createZelkrin } = await import(
+  pathToFileURL(path.join(process.argv[2], "index.js")).href);
+const z = await createZelkrin();
+
+function thrown(call) {
+  try {
+    call();
+    return null;
+  } catch (error) {
+    return { type: error.constructor.name, message: error.message };
+  }
+}
+
+const t = z.grow(4294967295, 3);
+const mesh = z.buildMesh(t, { scale: 2, detail: 16 });
+const glb = z.gltfBytes(mesh, true);
+const gltf = z.gltfBytes(mesh, false);
+console.log(JSON.stringify({
+  version: z.version(),
+  toadstool: t,
+  parts: mesh.parts.map((p) => ({
+    name: p.name,
+    color: p.color,
+    types: [p.positions, p.normals, p.uvs, p.indices].map((a) => a.constructor.name),
+    vertices: p.positions.length / 3,
+    uvs: p.uvs.length / 2,
+    triangles: p.indices.length / 3,
+  })),
+  glb: { type: glb.constructor.name, magic: String.fromCharCode(...glb.slice(0, 4)) },
+  gltf: String.fromCharCode(...gltf.slice(0, 1)),
+  defaults: z.buildMesh(z.grow(7, 1)).parts.map((p) => p.indices.length / 3),
+  errors: {
+    "seed -1": thrown(() => z.grow(-1, 1)),
+    "seed 2^32": thrown(() => z.grow(4294967296, 1)),
+    "seed 1.5": thrown(() => z.grow(1.5, 1)),
+    "seed text": thrown(() => z.grow("5", 1)),
+    "generation 0": thrown(() => z.grow(5, 0)),
+    "detail 7": thrown(() => z.buildMesh(t, { detail: 7 })),
+    "scale 0": thrown(() => z.buildMesh(t, { scale: 0 })),
+    "no toadstool": thrown(() => z.buildMesh(null)),
+    "an index past the vertices": thrown(() => {
+      const bad = z.buildMesh(t, { detail: 8 });
+      bad.parts[0].indices[0] = 1e6;
+      z.gltfBytes(bad, true);
+    }),
+  },
+}));
