@@ -7,8 +7,9 @@
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
 // Version 2 (soname libzelkrin.so.2) against 1: Part gained `uvs`, so its layout changed;
-// buildMesh gained the overload with MeshOptions (scale and detail), and gltfLodBytes is
-// new. A program built against version 1 must be built again.
+// buildMesh gained the overload with MeshOptions (scale and detail), gltfBytes the one
+// with GltfOptions (compression), and gltfLodBytes is new. A program built against
+// version 1 must be built again.
 #pragma once
 
 #include <zelkrin/limits.h>
@@ -105,6 +106,16 @@ ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 // the OBJ. The OBJ and MTL also throw for part names that are not distinct or hold a
 // space, and for an `mtlName` that is empty or holds a space or a control character.
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
+
+// How gltfBytes writes: binary or JSON, and compressed for the web (EXT_meshopt_compression
+// with KHR_mesh_quantization, both required of a reader: positions in 16 bits within the
+// tolerance that the asset's extras state as positionTolerance, normals in 8 bits,
+// texture coordinates in 16).
+struct GltfOptions {
+    bool binary = true;
+    bool compress = false;
+};
+ZELKRIN_API std::string gltfBytes(const Mesh& mesh, const GltfOptions& options);
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
 

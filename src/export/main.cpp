@@ -138,6 +138,9 @@ void addOptions(CLI::App& app, Arguments& a) {
                        std::to_string(jobsLimit) + defaulted("half the hardware threads"))
         ->type_name("N")
         ->transform(checkedNumber(parseJobs));
+    app.add_flag("--compress", o.compress,
+                 "a .glb or .gltf compressed for the web (EXT_meshopt_compression, "
+                 "KHR_mesh_quantization)");
     app.add_flag("--transparent", o.transparent,
                  "a .png's background transparent (RGBA), not black (RGB)");
     app.add_flag("-q,--quiet", o.quiet,
@@ -149,8 +152,8 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.set_version_flag("--version", software);
     app.footer(
         "An option that none of the outputs uses (--scale or --detail with only a .png; --lods\n"
-        "without a glTF file; --size, --count, --jobs or --transparent with only model files)\n"
-        "is accepted with a note on standard error.\n\n"
+        "or --compress without a glTF file; --size, --count, --jobs or --transparent with only\n"
+        "model files) is accepted with a note on standard error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"
@@ -218,7 +221,8 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
                       std::to_string(o.lods[k]);
         }
         plan.files.push_back({out.path, gltfLodFile(levelPointers(meshes.levels), o.lods,
-                                                    out.format == Format::glb, software)});
+                                                    out.format == Format::glb, software,
+                                                    o.compress)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         return;
     }
@@ -237,7 +241,8 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             plan.files.push_back({out.path, stlFile(mesh, software)});
             return;
         default:
-            plan.files.push_back({out.path, gltfFile(mesh, out.format == Format::glb, software)});
+            plan.files.push_back(
+                {out.path, gltfFile(mesh, out.format == Format::glb, software, o.compress)});
     }
 }
 
@@ -329,7 +334,8 @@ int parseAndRun(int argc, char** argv) {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
         for (const char* name :
-             {"--scale", "--detail", "--lods", "--size", "--count", "--jobs", "--transparent"}) {
+             {"--scale", "--detail", "--lods", "--compress", "--size", "--count", "--jobs",
+              "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         for (const std::string& notice : unusedOptions(options, given)) {

@@ -199,6 +199,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--scale", model, "only .glb, .gltf, .obj and .stl files are scaled"},
         {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
         {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
+        {"--compress", gltf, "only a .glb or .gltf is compressed"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders on several threads"},

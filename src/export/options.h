@@ -39,6 +39,7 @@ struct Options {
     int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
     bool quiet = false;            // no line for each file written, no progress, no note
     bool transparent = false;      // a .png's background transparent, not black
+    bool compress = false;         // a glTF compressed for the web
     std::vector<Output> outputs;
 };
 

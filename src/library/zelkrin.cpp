@@ -90,8 +90,12 @@ std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& det
 }
 
 std::string gltfBytes(const Mesh& mesh, bool binary) {
+    return gltfBytes(mesh, GltfOptions{binary, false});
+}
+
+std::string gltfBytes(const Mesh& mesh, const GltfOptions& options) {
     check("zelkrin::gltfBytes", internal::meshFault(mesh));
-    return internal::gltfFile(mesh, binary, software);
+    return internal::gltfFile(mesh, options.binary, software, options.compress);
 }
 
 std::string objText(const Mesh& mesh, const std::string& mtlName) {

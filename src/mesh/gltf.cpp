@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "mesh/meshopt_encoding.h"
 
 namespace zelkrin::internal {
 
@@ -15,14 +19,28 @@ using Json = nlohmann::json;
 
 constexpr int arrayBuffer = 34962;
 constexpr int elementArrayBuffer = 34963;
+constexpr int byteComponent = 5120;
+constexpr int shortComponent = 5122;
+constexpr int unsignedShortComponent = 5123;
 constexpr int floatComponent = 5126;
 constexpr int unsignedIntComponent = 5125;
 constexpr int trianglesMode = 4;
 
-// The JSON and the one buffer that its views point into, as they grow together.
+// Positions of a compressed file as whole numbers: position = q * step + offset, the node
+// of each part holding the step as its scale and the offset as its translation.
+struct Quantization {
+    std::array<double, 3> offset;
+    double step;
+};
+
+// The JSON and the one buffer that its views point into, as they grow together. A
+// compressed file's views are encoded into that buffer, and name a fallback buffer,
+// which holds no data, for their decoded size.
 struct GltfModel {
     Json json = Json::object();
     std::string buffer;
+    std::optional<Quantization> quantization;  // set when compressing
+    size_t fallbackSize = 0;
 
     int append(const char* array, Json value) {
         Json& list = json[array];
@@ -47,8 +65,121 @@ int addAccessor(GltfModel& model, int view, int componentType, const char* type,
         {{"bufferView", view}, {"componentType", componentType}, {"count", count}, {"type", type}});
 }
 
+// The bytes encoded with meshoptimizer as one view (EXT_meshopt_compression): `count`
+// elements of `stride` bytes, vertex attributes or a triangle list's indices.
+int addCompressedView(GltfModel& model, const std::string& bytes, size_t count, size_t stride,
+                      int target) {
+    const std::vector<unsigned char> encoded = target == arrayBuffer
+                                                   ? encodedVertices(bytes, count, stride)
+                                                   : encodedTriangles(bytes, count);
+    Json compressed = {{"buffer", 0},
+                       {"byteLength", encoded.size()},
+                       {"byteStride", stride},
+                       {"count", count},
+                       {"mode", target == arrayBuffer ? "ATTRIBUTES" : "TRIANGLES"}};
+    if (!model.buffer.empty()) compressed["byteOffset"] = model.buffer.size();
+    model.buffer.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    model.buffer.resize((model.buffer.size() + 3) / 4 * 4, '\0');
+    Json view = {{"buffer", 1},
+                 {"byteLength", bytes.size()},
+                 {"target", target},
+                 {"extensions", {{"EXT_meshopt_compression", compressed}}}};
+    if (target == arrayBuffer) view["byteStride"] = stride;
+    if (model.fallbackSize > 0) view["byteOffset"] = model.fallbackSize;
+    model.fallbackSize += bytes.size();
+    return model.append("bufferViews", std::move(view));
+}
+
+// Whole numbers of `Component` for each vertex's `components` values, each mapped by
+// `quantize`, padded to a stride of four bytes as vertex attributes must be.
+template <typename Component, typename Quantize>
+std::string quantizedBytes(const std::vector<float>& values, size_t components,
+                           Quantize quantize, size_t& stride) {
+    stride = (components * sizeof(Component) + 3) / 4 * 4;
+    const size_t count = values.size() / components;
+    std::string bytes(count * stride, '\0');
+    for (size_t v = 0; v < count; ++v) {
+        for (size_t k = 0; k < components; ++k) {
+            const Component q = quantize(values[v * components + k], k);
+            std::memcpy(&bytes[v * stride + k * sizeof(Component)], &q, sizeof q);
+        }
+    }
+    return bytes;
+}
+
+int addQuantizedAttribute(GltfModel& model, const std::string& bytes, size_t count,
+                          size_t stride, int componentType, const char* type, bool normalized) {
+    const int index = addAccessor(model, addCompressedView(model, bytes, count, stride, arrayBuffer),
+                                  componentType, type, count);
+    if (normalized) model.json["accessors"][index]["normalized"] = true;
+    return index;
+}
+
+std::int16_t quantizedPosition(const Quantization& q, float value, size_t k) {
+    return std::int16_t(std::lround((double(value) - q.offset[k]) / q.step));
+}
+
+int addQuantizedPositions(GltfModel& model, const Part& part) {
+    const Quantization& q = *model.quantization;
+    size_t stride;
+    const std::string bytes = quantizedBytes<std::int16_t>(
+        part.positions, 3, [&](float v, size_t k) { return quantizedPosition(q, v, k); }, stride);
+    const int index = addQuantizedAttribute(model, bytes, vertexCount(part), stride,
+                                            shortComponent, "VEC3", false);
+    std::vector<int> min(3, 32767), max(3, -32767);
+    for (size_t i = 0; i < part.positions.size(); ++i) {
+        const int value = quantizedPosition(q, part.positions[i], i % 3);
+        min[i % 3] = std::min(min[i % 3], value);
+        max[i % 3] = std::max(max[i % 3], value);
+    }
+    model.json["accessors"][index]["min"] = min;
+    model.json["accessors"][index]["max"] = max;
+    return index;
+}
+
+int addQuantizedNormals(GltfModel& model, const Part& part) {
+    size_t stride;
+    const std::string bytes = quantizedBytes<std::int8_t>(
+        part.normals, 3, [](float v, size_t) { return std::int8_t(std::lround(v * 127.0)); },
+        stride);
+    return addQuantizedAttribute(model, bytes, vertexCount(part), stride, byteComponent, "VEC3",
+                                 true);
+}
+
+int addQuantizedUvs(GltfModel& model, const Part& part) {
+    size_t stride;
+    const std::string bytes = quantizedBytes<std::uint16_t>(
+        part.uvs, 2, [](float v, size_t) { return std::uint16_t(std::lround(v * 65535.0)); },
+        stride);
+    return addQuantizedAttribute(model, bytes, vertexCount(part), stride, unsignedShortComponent,
+                                 "VEC2", true);
+}
+
+// The step that keeps the toadstool's largest distance from its centre within 16 bits.
+Quantization quantizationOf(const std::vector<const Mesh*>& levels) {
+    std::array<double, 3> low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    std::array<double, 3> high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Mesh* mesh : levels) {
+        for (const Part& part : mesh->parts) {
+            for (size_t i = 0; i < part.positions.size(); ++i) {
+                low[i % 3] = std::min(low[i % 3], double(part.positions[i]));
+                high[i % 3] = std::max(high[i % 3], double(part.positions[i]));
+            }
+        }
+    }
+    Quantization q{{}, 0.0};
+    double half = 0;
+    for (int k = 0; k < 3; ++k) {
+        q.offset[k] = (low[k] + high[k]) / 2;
+        half = std::max(half, (high[k] - low[k]) / 2);
+    }
+    q.step = half / 32767;
+    return q;
+}
+
 // Positions need their bounds in glTF.
 int addPositions(GltfModel& model, const Part& part) {
+    if (model.quantization) return addQuantizedPositions(model, part);
     const int index = addAccessor(model, addView(model, part.positions, arrayBuffer),
                                   floatComponent, "VEC3", vertexCount(part));
     std::vector<double> min(3, HUGE_VAL), max(3, -HUGE_VAL);
@@ -77,16 +208,32 @@ int addMaterial(GltfModel& model, const Part& part) {
 int addPart(GltfModel& model, const Part& part) {
     Json primitive;
     primitive["attributes"]["POSITION"] = addPositions(model, part);
-    primitive["attributes"]["NORMAL"] =
-        addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
-                    vertexCount(part));
-    primitive["indices"] = addAccessor(model, addView(model, part.indices, elementArrayBuffer),
-                                       unsignedIntComponent, "SCALAR", part.indices.size());
+    if (model.quantization) {
+        primitive["attributes"]["NORMAL"] = addQuantizedNormals(model, part);
+        const std::string indices(reinterpret_cast<const char*>(part.indices.data()),
+                                  part.indices.size() * sizeof(std::uint32_t));
+        primitive["indices"] = addAccessor(
+            model, addCompressedView(model, indices, part.indices.size(), 4, elementArrayBuffer),
+            unsignedIntComponent, "SCALAR", part.indices.size());
+    } else {
+        primitive["attributes"]["NORMAL"] =
+            addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
+                        vertexCount(part));
+        primitive["indices"] =
+            addAccessor(model, addView(model, part.indices, elementArrayBuffer),
+                        unsignedIntComponent, "SCALAR", part.indices.size());
+    }
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
     const int mesh =
         model.append("meshes", {{"name", part.name}, {"primitives", Json::array({primitive})}});
-    return model.append("nodes", {{"mesh", mesh}, {"name", part.name}});
+    Json node = {{"mesh", mesh}, {"name", part.name}};
+    if (model.quantization) {
+        const Quantization& q = *model.quantization;
+        node["scale"] = {q.step, q.step, q.step};
+        node["translation"] = q.offset;
+    }
+    return model.append("nodes", std::move(node));
 }
 
 // One node for a level of detail with a child node for each part that has triangles (an
@@ -114,8 +261,9 @@ void addUvs(GltfModel& model, const std::vector<LevelNode>& levels) {
         for (const auto& [mesh, part] : level.meshes) {
             if (part->uvs.empty()) continue;
             model.json["meshes"][mesh]["primitives"][0]["attributes"]["TEXCOORD_0"] =
-                addAccessor(model, addView(model, part->uvs, arrayBuffer), floatComponent, "VEC2",
-                            vertexCount(*part));
+                model.quantization ? addQuantizedUvs(model, *part)
+                                   : addAccessor(model, addView(model, part->uvs, arrayBuffer),
+                                                 floatComponent, "VEC2", vertexCount(*part));
         }
     }
 }
@@ -174,13 +322,15 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software) {
-    return gltfLodFile({&mesh}, {}, binary, software);
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
+                     bool compress) {
+    return gltfLodFile({&mesh}, {}, binary, software, compress);
 }
 
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const std::string& software) {
+                        bool binary, const std::string& software, bool compress) {
     GltfModel model;
+    if (compress) model.quantization = quantizationOf(levels);
     const Mesh& mesh = *levels.front();
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
@@ -211,13 +361,21 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 
     Json buffer = {{"byteLength", model.buffer.size()}};
-    if (binary) {
-        model.json["buffers"] = Json::array({buffer});
-        return glbFile(model.json.dump(), model.buffer);
-    }
-    buffer["uri"] = "data:application/octet-stream;base64," + base64(model.buffer);
+    if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + base64(model.buffer);
     model.json["buffers"] = Json::array({buffer});
-    return model.json.dump(2);
+    if (compress) {
+        // The fallback holds no data: a reader must decode, so both extensions are required.
+        model.json["buffers"].push_back(
+            {{"byteLength", model.fallbackSize},
+             {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}});
+        const Json extensions = {"EXT_meshopt_compression", "KHR_mesh_quantization"};
+        for (const auto& name : extensions) model.json["extensionsUsed"].push_back(name);
+        model.json["extensionsRequired"] = extensions;
+        // How far a position may lie from its exact value: half a step on each axis.
+        model.json["asset"]["extras"]["positionTolerance"] =
+            model.quantization->step / 2 * std::sqrt(3.0);
+    }
+    return binary ? glbFile(model.json.dump(), model.buffer) : model.json.dump(2);
 }
 
 }  // namespace zelkrin::internal

@@ -12,13 +12,18 @@ namespace zelkrin::internal {
 // The whole file: binary .glb, or .gltf JSON with its buffer embedded. Seed and generation
 // stand in the extras of the asset and of the node "toadstool"; `software` is the asset's
 // generator.
-std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software);
+// Compressed, it holds its views encoded with meshoptimizer (EXT_meshopt_compression) and
+// its attributes as whole numbers (KHR_mesh_quantization): positions in 16 bits on one grid
+// for every part and level, each within the tolerance stated in the asset's extras
+// (positionTolerance), normals in 8 bits, texture coordinates in 16.
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
+                     bool compress = false);
 
 // Levels of detail in one file (MSFT_lod): the first level's node "toadstool" names the
 // others' nodes, coarsest last, and gives the screen coverage down to which each serves in
 // its extras' MSFT_screencoverage. Each level's node holds its detail in its extras; the
 // details are those the levels were swept at, finest first.
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const std::string& software);
+                        bool binary, const std::string& software, bool compress = false);
 
 }  // namespace zelkrin::internal

@@ -19,6 +19,7 @@ from harness import SEED, is_grey, parse_ppm
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 VALIDATOR = os.environ.get("ZELKRIN_GLTF_VALIDATOR", "")
+NODE_MODULES = os.environ.get("ZELKRIN_NODE_MODULES", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -200,6 +201,7 @@ class ContactSheetTest(ExporterTest):
             (["--jobs", "3", "a.glb", "b.png"], ["--jobs"]),
             (["--detail", "32", "a.png"], ["--detail"]),
             (["--lods", "64,16", "a.obj", "a.stl"], ["--lods"]),
+            (["--compress", "a.obj"], ["--compress"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -376,6 +378,41 @@ class DetailTest(ExporterTest):
         self.exported("--seed", "9", "--detail", "64", self.path("b.glb"))
         with open(self.path("a.glb"), "rb") as a, open(self.path("b.glb"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+
+def validator_report(path):
+    return json.loads(subprocess.run(
+        ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, path],
+        check=True, capture_output=True, text=True, timeout=120).stdout)
+
+
+class CompressTest(ExporterTest):
+    CASES = [["--seed", "1797933600"], ["--seed", "4294967295", "--detail", "200"],
+             ["--seed", "7", "--scale", "1000000"], ["--seed", "31337", "--lods", "128,32"]]
+
+    def test_compressed_files_decode_to_the_plain_positions_within_their_tolerance(self):
+        for args in self.CASES:
+            for name in ["c.glb", "c.gltf"]:
+                with self.subTest(args=args, file=name):
+                    self.exported(*args, "--compress", self.path(name))
+                    self.exported(*args, self.path("p.glb"))
+                    if name.endswith(".glb"):
+                        ratio = os.path.getsize(self.path(name)) / os.path.getsize(self.path("p.glb"))
+                        self.assertLessEqual(ratio, 0.4)
+                    report = validator_report(self.path(name))
+                    self.assertEqual((report["errors"], report["warnings"]), (0, 0),
+                                     report["messages"])
+                    decoded = json.loads(subprocess.run(
+                        ["node", os.path.join(HERE, "decode_compressed.mjs"), NODE_MODULES,
+                         self.path(name), self.path("p.glb")],
+                        check=True, capture_output=True, text=True, timeout=300).stdout)
+                    self.assertEqual(decoded["extensions"],
+                                     ["EXT_meshopt_compression", "KHR_mesh_quantization"])
+                    self.assertGreater(decoded["count"], 0)
+                    self.assertLessEqual(decoded["farthest"], decoded["tolerance"])
+                    # A 16-bit grid over the toadstool: a step of its height over 65534.
+                    scale = float(args[args.index("--scale") + 1]) if "--scale" in args else 1
+                    self.assertLess(decoded["tolerance"], 2e-4 * scale)
 
 
 def admesh_report(path):
