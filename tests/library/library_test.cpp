@@ -207,6 +207,24 @@ TEST(Writers, TakeAMeshWhoseSpotsAreEmptyAtACoarseDetail) {
     EXPECT_NE(zelkrin::mtlText(mesh).find("newmtl spots"), std::string::npos);
 }
 
+// Compressed, the file requires both extensions of its encoding and is a quarter of the
+// plain one's size; plain, the options give gltfBytes(mesh, binary)'s bytes.
+TEST(Writers, GltfOptionsCompressForTheWeb) {
+    const zelkrin::Mesh mesh = zelkrin::buildMesh(zelkrin::grow(1797933600u, 1), 1.0);
+    EXPECT_EQ(zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{false, false}),
+              zelkrin::gltfBytes(mesh, false));
+    const std::string plain = zelkrin::gltfBytes(mesh, true);
+    const std::string compressed = zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{true, true});
+    EXPECT_LT(compressed.size(), plain.size() * 2 / 5);
+    for (const char* required : {"\"extensionsRequired\":[\"EXT_meshopt_compression\","
+                                 "\"KHR_mesh_quantization\"]",
+                                 "\"positionTolerance\":"}) {
+        EXPECT_NE(compressed.find(required), std::string::npos) << required;
+    }
+    EXPECT_THROW(zelkrin::gltfBytes(zelkrin::Mesh{}, zelkrin::GltfOptions{true, true}),
+                 std::invalid_argument);
+}
+
 TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
     const zelkrin::Toadstool t = zelkrin::grow(7, 1);
     const tinygltf::Model model = loadedGlb(zelkrin::gltfLodBytes(t, {128, 32, 8}, 1.0, true));

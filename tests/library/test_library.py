@@ -155,8 +155,9 @@ class Library(unittest.TestCase):
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
         added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
-        self.assertEqual(len(added), 2, added)
+        self.assertEqual(len(added), 3, added)
         self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
+        self.assertTrue(any("zelkrin::GltfOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
