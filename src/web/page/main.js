@@ -1,0 +1,239 @@
+// The viewer's frame in a web page: the toadstool of the address's seed and generation,
+// lit as the viewer lights it, with its keys and its mouse; or, with ?glb=URL, the
+// toadstool of a .glb that zelkrin-export wrote, compressed (--compress) or not.
+//   r  the next generation    1  the cap    2  the spots and the stem
+//   left drag rotates, right drag and the wheel zoom
+import * as THREE from "three";
+import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
+import { MeshoptDecoder } from "three/examples/jsm/libs/meshopt_decoder.module.js";
+import createZelkrin from "../index.js";
+
+const radiansPerPixel = 0.05;
+const zoomPerPixel = 0.01;
+const zoomLimits = [0.1, 20];
+const startZoom = 3;
+
+// The viewer's fixed-function light: 0.2 x 0.2 global ambient and 0.5 x 0.2 from the
+// light, then 0.8 of the light's diffuse colour by the facet's n . l. The light comes from
+// the upper right on the viewer's side, fixed to the viewer.
+const vertexShader = `
+  uniform vec3 lightDirection;
+  uniform vec3 diffuse;
+  varying vec3 lit;
+  void main() {
+    vec3 n = normalize(normalMatrix * normal);
+    lit = vec3(0.14) + 0.8 * max(dot(n, lightDirection), 0.0) * diffuse;
+    gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+  }`;
+const fragmentShader = `
+  varying vec3 lit;
+  void main() { gl_FragColor = vec4(lit, 1.0); }`;
+const lightDirection = new THREE.Vector3(50, 50, 100).normalize();
+
+const canvas = document.getElementById("frame");
+const renderer = new THREE.WebGLRenderer({ canvas, antialias: false, preserveDrawingBuffer: true });
+renderer.outputColorSpace = THREE.LinearSRGBColorSpace;
+renderer.setClearColor(0x000000, 1);
+renderer.setPixelRatio(1);
+
+// glOrtho as the viewer sets it: the shorter side spans 40 units.
+function camera(width, height) {
+  const half = width > height ? [(40 * width) / (2 * height), 20] : [20, (40 * height) / (2 * width)];
+  const c = new THREE.OrthographicCamera(-half[0], half[0], half[1], -half[1], -1000, 1000);
+  c.position.set(0, 0, 0);
+  return c;
+}
+
+// The files' mesh is turned half a turn about y (x and z negated) against the viewer's
+// model, and the camera looks from +z where the viewer looks from -z: the viewer's
+// rotation R becomes T R T here, T that half turn.
+const halfTurn = new THREE.Matrix4().makeRotationY(Math.PI);
+
+const state = {
+  z: null,
+  seed: 0,
+  generation: 1,
+  rotation: new THREE.Matrix4(),
+  zoom: startZoom,
+  visible: [true, true],
+  objects: [new THREE.Group(), new THREE.Group()],
+  scene: new THREE.Scene(),
+  camera: camera(canvas.width, canvas.height),
+};
+state.scene.add(...state.objects);
+
+function material(color) {
+  return new THREE.ShaderMaterial({
+    uniforms: { lightDirection: { value: lightDirection }, diffuse: { value: new THREE.Vector3(...color) } },
+    vertexShader,
+    fragmentShader,
+    side: THREE.DoubleSide,
+  });
+}
+
+function partObject(part) {
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute("position", new THREE.BufferAttribute(part.positions, 3));
+  geometry.setAttribute("normal", new THREE.BufferAttribute(part.normals, 3));
+  geometry.setIndex(new THREE.BufferAttribute(part.indices, 1));
+  return new THREE.Mesh(geometry, material(part.color));
+}
+
+function clearObjects() {
+  for (const group of state.objects) {
+    for (const child of group.children) child.geometry.dispose();
+    group.clear();
+  }
+}
+
+// Object 1 is the cap, object 2 the spots and the stem, as in the viewer's lists.
+function objectOf(name) {
+  return state.objects[name === "cap" ? 0 : 1];
+}
+
+function show() {
+  const mesh = state.z.buildMesh(state.z.grow(state.seed, state.generation), { scale: 1, detail: 64 });
+  clearObjects();
+  for (const part of mesh.parts) objectOf(part.name).add(partObject(part));
+  state.mesh = mesh;
+  showChoice();
+}
+
+// A file's colours are linear; the viewer lights in the sRGB values it shows.
+function srgb(linear) {
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * Math.pow(linear, 1 / 2.4) - 0.055;
+}
+
+// The meshes of a .glb, each where its nodes put it (a compressed file's positions are
+// whole numbers that their nodes scale back), lit as the viewer lights them.
+async function showFile(url) {
+  const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
+  const gltf = await loader.loadAsync(url);
+  gltf.scene.updateMatrixWorld(true);
+  clearObjects();
+  gltf.scene.traverse((node) => {
+    if (!node.isMesh) return;
+    const c = node.material.color;
+    const mesh = new THREE.Mesh(node.geometry, material([srgb(c.r), srgb(c.g), srgb(c.b)]));
+    mesh.matrixAutoUpdate = false;
+    mesh.matrix.copy(node.matrixWorld);
+    objectOf(node.material.name).add(mesh);
+  });
+  const extras = gltf.asset.extras ?? {};
+  state.seed = extras.seed ?? 0;
+  state.generation = extras.generation ?? 1;
+  state.mesh = state.z.buildMesh(state.z.grow(state.seed, state.generation));
+  document.getElementById("seed").value = state.seed;
+  document.getElementById("generation").value = state.generation;
+  draw();
+}
+
+function showChoice() {
+  document.getElementById("seed").value = state.seed;
+  document.getElementById("generation").value = state.generation;
+  const address = new URL(location.href);
+  address.searchParams.set("seed", state.seed);
+  address.searchParams.set("generation", state.generation);
+  history.replaceState(null, "", address);
+  draw();
+}
+
+function draw() {
+  const model = new THREE.Matrix4().multiplyMatrices(halfTurn, state.rotation)
+    .multiply(halfTurn).multiply(new THREE.Matrix4().makeScale(state.zoom, state.zoom, state.zoom));
+  state.objects.forEach((group, i) => {
+    group.matrixAutoUpdate = false;
+    group.matrix.copy(model);
+    group.visible = state.visible[i];
+  });
+  renderer.render(state.scene, state.camera);
+  canvas.dataset.frames = String(Number(canvas.dataset.frames ?? 0) + 1);
+}
+
+// The step stands on the left, so it turns about an axis fixed to the screen.
+function rotated(dx, dy) {
+  const turned = new THREE.Matrix4().makeRotationY(radiansPerPixel * dx).multiply(state.rotation);
+  return new THREE.Matrix4().makeRotationX(radiansPerPixel * dy).multiply(turned);
+}
+
+function zoomed(pixels) {
+  return Math.min(zoomLimits[1], Math.max(zoomLimits[0], state.zoom + zoomPerPixel * pixels));
+}
+
+function status(text) {
+  document.getElementById("status").textContent = text;
+}
+
+function choose(seedText, generationText) {
+  const seed = Number(seedText);
+  const generation = Number(generationText);
+  try {
+    state.z.grow(seed, generation);
+  } catch (error) {
+    status(error.message);
+    return;
+  }
+  status("");
+  state.seed = seed;
+  state.generation = generation;
+  show();
+}
+
+function listen() {
+  let drag = null;
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  canvas.addEventListener("mousedown", (event) => {
+    drag = { button: event.button, x: event.clientX, y: event.clientY };
+    canvas.focus();
+  });
+  window.addEventListener("mouseup", () => { drag = null; });
+  window.addEventListener("mousemove", (event) => {
+    if (!drag) return;
+    const dx = event.clientX - drag.x;
+    const dy = drag.y - event.clientY;  // up is positive, as in the viewer
+    drag.x = event.clientX;
+    drag.y = event.clientY;
+    if (drag.button === 0) state.rotation = rotated(dx, dy);
+    if (drag.button === 2) state.zoom = zoomed(dx + dy);
+    draw();
+  });
+  canvas.addEventListener("wheel", (event) => {
+    event.preventDefault();
+    state.zoom = zoomed(-event.deltaY / 10);
+    draw();
+  }, { passive: false });
+  window.addEventListener("keydown", (event) => {
+    if (event.target instanceof HTMLInputElement) return;
+    if (event.key === "r" && state.generation < 1000000) {
+      state.generation += 1;
+      show();
+    } else if (event.key === "1" || event.key === "2") {
+      const i = Number(event.key) - 1;
+      state.visible[i] = !state.visible[i];
+      draw();
+    }
+  });
+  document.getElementById("choice").addEventListener("submit", (event) => {
+    event.preventDefault();
+    choose(document.getElementById("seed").value, document.getElementById("generation").value);
+  });
+  document.getElementById("download").addEventListener("click", () => {
+    const blob = new Blob([state.z.gltfBytes(state.mesh, true)], { type: "model/gltf-binary" });
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = `toadstool-${state.seed}-${state.generation}.glb`;
+    link.click();
+    URL.revokeObjectURL(link.href);
+  });
+}
+
+const query = new URLSearchParams(location.search);
+state.z = await createZelkrin();
+listen();
+if (query.get("glb")) {
+  await showFile(query.get("glb"));
+} else {
+  choose(query.get("seed") ?? String(Math.floor(Date.now() / 1000) % 4294967296),
+         query.get("generation") ?? "1");
+}
+document.body.dataset.ready = "true";

@@ -1,0 +1,166 @@
+"""The package's page in a real browser: headless Chromium, driven by playwright-core with
+the installed Chromium, against the exporter's picture of the same seed; and its keys and
+drags."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import harness  # noqa: E402
+
+PACKAGE = os.environ.get("ZELKRIN_WEB", "")
+EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
+NODE_MODULES = os.environ.get("ZELKRIN_NODE_MODULES", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHROMIUM = shutil.which("chromium")
+SEEDS = [1797933600, 7, 4294967295, 31337]
+
+
+def read_png(path):
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                          capture_output=True).stdout
+    return harness.parse_ppm(data)
+
+
+def silhouette(image):
+    return {(x, y) for x, y, p in image.points() if max(p) > 0}
+
+
+def cap(image):
+    """Where the picture shows the cap's colour: neither black nor grey."""
+    return {(x, y) for x, y, p in image.points()
+            if max(p) >= 4 and (max(p) - min(p)) >= 0.15 * max(p)}
+
+
+def mean_colour(image, pixels):
+    return [sum(image.at(x, y)[k] for x, y in pixels) / len(pixels) for k in range(3)]
+
+
+class StaticServer:
+    """python3 -m http.server on a free port, over the package's folder."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen(
+            [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"],
+            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # It says its port once it listens.
+        line = self.process.stdout.readline()
+        self.port = int(line.split(" port ")[1].split()[0])
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+
+@unittest.skipIf(CHROMIUM is None, "skipped: Chromium (Debian's chromium) is not installed; "
+                                   "the page is not tried")
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.exists(os.path.join(PACKAGE, "page", "page.js")):
+            raise unittest.SkipTest("skipped: the page is not built (the target web needs "
+                                    "Emscripten)")
+        cls.tmp = tempfile.mkdtemp(prefix="zelkrin-page-")
+        # The package under /web/ and the test's own files beside it.
+        os.symlink(PACKAGE, os.path.join(cls.tmp, "web"))
+        cls.server = StaticServer(cls.tmp)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def frames(self, seed, generation, steps, query=None):
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        query = query or f"seed={seed}&generation={generation}"
+        url = f"http://127.0.0.1:{self.server.port}/web/page/index.html?{query}"
+        ran = subprocess.run(["node", os.path.join(HERE, "page_frames.mjs"), NODE_MODULES,
+                              CHROMIUM, url, folder, json.dumps(steps)],
+                             capture_output=True, text=True, timeout=300)
+        if ran.returncode != 0 and "Failed to launch" in ran.stderr:
+            self.skipTest(f"skipped: Chromium cannot run here: {ran.stderr.strip()[:300]}")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        report = json.loads(ran.stdout)
+        self.assertEqual(report["errors"], [])
+        return {step["name"]: step for step in report["steps"]}
+
+    def exporter_picture(self, seed, generation):
+        path = os.path.join(self.tmp, f"exporter-{seed}-{generation}.png")
+        subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--generation", str(generation),
+                        path], check=True, timeout=120)
+        return read_png(path)
+
+    def assert_same_frame(self, page, viewer):
+        self.assertEqual((page.width, page.height), (640, 480))
+        ours, theirs = silhouette(page), silhouette(viewer)
+        overlap = len(ours & theirs) / len(ours | theirs)
+        in_cap = cap(page) & cap(viewer)
+        colours = list(zip(mean_colour(page, in_cap), mean_colour(viewer, in_cap)))
+        close = sum(1 for x, y in ours & theirs
+                    if max(abs(a - b) for a, b in zip(page.at(x, y), viewer.at(x, y))) <= 16)
+        print(f"\n{self.id()}: silhouettes' intersection over union {overlap:.4f}, cap colour "
+              f"off by {max(abs(a - b) for a, b in colours):.2f}/255, "
+              f"{close / len(ours | theirs):.2%} of the pixels within 16/255", flush=True)
+        self.assertGreaterEqual(overlap, 0.99)
+        self.assertGreater(len(in_cap), 0.05 * 640 * 480)
+        for got, want in colours:
+            self.assertLessEqual(abs(got - want), 2)
+        self.assertGreaterEqual(close / len(ours | theirs), 0.95)
+
+    def test_the_first_frame_is_the_exporters_picture(self):
+        for seed in SEEDS:
+            with self.subTest(seed=seed):
+                frames = self.frames(seed, 1, [{"name": "first"}])
+                self.assertEqual(frames["first"]["seed"], str(seed))
+                self.assert_same_frame(read_png(frames["first"]["file"]),
+                                       self.exporter_picture(seed, 1))
+
+    def test_a_compressed_glb_decodes_to_the_same_frame(self):
+        for compress in ([], ["--compress"]):
+            with self.subTest(compress=compress):
+                name = f"exported{''.join(compress)}.glb"
+                subprocess.run([EXPORTER, "-q", "--seed", str(SEEDS[1]), *compress,
+                                os.path.join(self.tmp, name)], check=True, timeout=120)
+                frames = self.frames(SEEDS[1], 1, [{"name": "file"}], query=f"glb=/{name}")
+                self.assert_same_frame(read_png(frames["file"]["file"]),
+                                       self.exporter_picture(SEEDS[1], 1))
+
+    def test_a_mirrored_frame_would_fail(self):
+        # Mirrored, the light comes from the left and the spots stand elsewhere.
+        viewer = self.exporter_picture(SEEDS[0], 1)
+        mirrored = os.path.join(self.tmp, "mirrored.png")
+        subprocess.run(["convert", os.path.join(self.tmp, f"exporter-{SEEDS[0]}-1.png"), "-flop",
+                        mirrored], check=True)
+        with self.assertRaises(AssertionError):
+            self.assert_same_frame(read_png(mirrored), viewer)
+
+    def test_keys_and_drags_do_what_the_viewers_do(self):
+        seed = SEEDS[0]
+        frames = self.frames(seed, 1, [
+            {"name": "first"}, {"name": "next", "key": "r"}, {"name": "no cap", "key": "1"},
+            {"name": "nothing", "key": "2"}, {"name": "both", "key": "1"},
+            {"name": "again", "key": "2"}, {"name": "turned", "drag": [20, 0]},
+            {"name": "zoomed out", "drag": [-100, 0], "button": "right"}])
+        # r: the next generation, in the address too.
+        self.assertEqual(frames["next"]["generation"], "2")
+        self.assert_same_frame(read_png(frames["next"]["file"]), self.exporter_picture(seed, 2))
+        # 1 hides the cap, 2 the spots and the stem.
+        self.assertEqual(cap(read_png(frames["no cap"]["file"])), set())
+        self.assertGreater(len(silhouette(read_png(frames["no cap"]["file"]))), 1000)
+        self.assertEqual(silhouette(read_png(frames["nothing"]["file"])), set())
+        self.assert_same_frame(read_png(frames["again"]["file"]), self.exporter_picture(seed, 2))
+        # A left drag turns the toadstool, a right drag down and left zooms out.
+        turned = read_png(frames["turned"]["file"])
+        again = read_png(frames["again"]["file"])
+        self.assertNotEqual(turned.pixels, again.pixels)
+        zoomed = silhouette(read_png(frames["zoomed out"]["file"]))
+        self.assertLess(len(zoomed), 0.7 * len(silhouette(turned)))
+
+
+if __name__ == "__main__":
+    unittest.main()
