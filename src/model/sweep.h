@@ -21,10 +21,10 @@ struct SectorAngles {
 };
 
 // `sectors` equal sectors, sector s from s pi / (sectors / 2) to the next: the viewer's
-// s pi / 32 for 64.
+// s pi / 32 for 64, from sectorAngles().
 void fillSectorAngles(int sectors, SectorAngles angles[]);
 
-// The viewer's 64, computed once.
+// The viewer's 64: cos and sin of s pi / 32, (s + 1) pi / 32 and s pi / 32 + pi / 64.
 const std::array<SectorAngles, sectorCount>& sectorAngles();
 
 // A sampled profile and its segments' normals, as a sweep reads them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -257,4 +258,29 @@ TEST(SampleParameters, TheViewersAreEvenAndOthersFollowTheProfileCloser) {
             }
         }
     }
+}
+
+// The viewer's angles are written out; they must stay what this machine's C library gives,
+// bit for bit, or the viewer's lists would change. Any other detail computes its own.
+TEST(SectorAngles, TheViewersTableIsTheCLibrarysSinesAndCosines) {
+    using zelkrin::internal::SectorAngles;
+    const auto& table = zelkrin::internal::sectorAngles();
+    std::array<SectorAngles, 64> filled;
+    zelkrin::internal::fillSectorAngles(64, filled.data());
+    for (int s = 0; s < 64; ++s) {
+        SCOPED_TRACE(s);
+        const double a0 = s * M_PI / 32, a1 = (s + 1) * M_PI / 32, middle = a0 + M_PI / 64;
+        const SectorAngles& t = table[s];
+        EXPECT_EQ(t.cos0, std::cos(a0));
+        EXPECT_EQ(t.sin0, std::sin(a0));
+        EXPECT_EQ(t.cos1, std::cos(a1));
+        EXPECT_EQ(t.sin1, std::sin(a1));
+        EXPECT_EQ(t.cosMid, std::cos(middle));
+        EXPECT_EQ(t.sinMid, std::sin(middle));
+        EXPECT_EQ(filled[s].cos0, t.cos0);
+        EXPECT_EQ(filled[s].sinMid, t.sinMid);
+    }
+    std::array<SectorAngles, 16> other;
+    zelkrin::internal::fillSectorAngles(16, other.data());
+    EXPECT_EQ(other[3].sin1, std::sin(4 * M_PI / 8));
 }
