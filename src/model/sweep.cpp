@@ -35,7 +35,8 @@ std::vector<double> arcFractions(const SampledProfile& profile) {
 // does), written out so that every C library, WebAssembly's among them, sweeps the viewer's
 // detail through the same bits: their sine and cosine differ in the last bit for some
 // arguments.
-// clang-format off: one sector a line
+// One sector a line.
+// clang-format off
 const std::array<SectorAngles, sectorCount> viewerAngles = {{
     {0x1p+0, 0x0p+0, 0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4, 0x1.ff621e3796d7ep-1, 0x1.91f65f10dd814p-5},
     {0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4, 0x1.f6297cff75cbp-1, 0x1.8f8b83c69a60ap-3, 0x1.fa7557f08a517p-1, 0x1.2c8106e8e613ap-3},
@@ -102,6 +103,7 @@ const std::array<SectorAngles, sectorCount> viewerAngles = {{
     {0x1.f6297cff75cafp-1, -0x1.8f8b83c69a61bp-3, 0x1.fd88da3d12526p-1, -0x1.917a6bc29b425p-4, 0x1.fa7557f08a516p-1, -0x1.2c8106e8e6151p-3},
     {0x1.fd88da3d12526p-1, -0x1.917a6bc29b425p-4, 0x1p+0, -0x1.1a62633145c07p-52, 0x1.ff621e3796d7ep-1, -0x1.91f65f10dd81fp-5},
 }};
+// clang-format on
 
 }  // namespace
 
