@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
             const zelkrin::Mesh mesh = zelkrin::buildMesh(zelkrin::grow(1797933600u, 1), {1.0, 64});
             if (mesh.parts.empty()) return 1;
         }
-        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> spent =
+            std::chrono::steady_clock::now() - start;
         if (round > 0) times.push_back(spent.count() / count);  // the first warms up
     }
     std::sort(times.begin(), times.end());

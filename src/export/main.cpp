@@ -220,9 +220,9 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             counts += (k ? ", " : "") + trianglesText(meshes.levels[k]) + " at detail " +
                       std::to_string(o.lods[k]);
         }
-        plan.files.push_back({out.path, gltfLodFile(levelPointers(meshes.levels), o.lods,
-                                                    out.format == Format::glb, software,
-                                                    o.compress)});
+        plan.files.push_back(
+            {out.path, gltfLodFile(levelPointers(meshes.levels), o.lods, out.format == Format::glb,
+                                   software, o.compress)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         return;
     }
@@ -333,9 +333,8 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name :
-             {"--scale", "--detail", "--lods", "--compress", "--size", "--count", "--jobs",
-              "--transparent"}) {
+        for (const char* name : {"--scale", "--detail", "--lods", "--compress", "--size", "--count",
+                                 "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         for (const std::string& notice : unusedOptions(options, given)) {

@@ -93,8 +93,8 @@ int addCompressedView(GltfModel& model, const std::string& bytes, size_t count, 
 // Whole numbers of `Component` for each vertex's `components` values, each mapped by
 // `quantize`, padded to a stride of four bytes as vertex attributes must be.
 template <typename Component, typename Quantize>
-std::string quantizedBytes(const std::vector<float>& values, size_t components,
-                           Quantize quantize, size_t& stride) {
+std::string quantizedBytes(const std::vector<float>& values, size_t components, Quantize quantize,
+                           size_t& stride) {
     stride = (components * sizeof(Component) + 3) / 4 * 4;
     const size_t count = values.size() / components;
     std::string bytes(count * stride, '\0');
@@ -107,10 +107,11 @@ std::string quantizedBytes(const std::vector<float>& values, size_t components,
     return bytes;
 }
 
-int addQuantizedAttribute(GltfModel& model, const std::string& bytes, size_t count,
-                          size_t stride, int componentType, const char* type, bool normalized) {
-    const int index = addAccessor(model, addCompressedView(model, bytes, count, stride, arrayBuffer),
-                                  componentType, type, count);
+int addQuantizedAttribute(GltfModel& model, const std::string& bytes, size_t count, size_t stride,
+                          int componentType, const char* type, bool normalized) {
+    const int index =
+        addAccessor(model, addCompressedView(model, bytes, count, stride, arrayBuffer),
+                    componentType, type, count);
     if (normalized) model.json["accessors"][index]["normalized"] = true;
     return index;
 }
@@ -124,8 +125,8 @@ int addQuantizedPositions(GltfModel& model, const Part& part) {
     size_t stride;
     const std::string bytes = quantizedBytes<std::int16_t>(
         part.positions, 3, [&](float v, size_t k) { return quantizedPosition(q, v, k); }, stride);
-    const int index = addQuantizedAttribute(model, bytes, vertexCount(part), stride,
-                                            shortComponent, "VEC3", false);
+    const int index = addQuantizedAttribute(model, bytes, vertexCount(part), stride, shortComponent,
+                                            "VEC3", false);
     std::vector<int> min(3, 32767), max(3, -32767);
     for (size_t i = 0; i < part.positions.size(); ++i) {
         const int value = quantizedPosition(q, part.positions[i], i % 3);
@@ -219,9 +220,8 @@ int addPart(GltfModel& model, const Part& part) {
         primitive["attributes"]["NORMAL"] =
             addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
                         vertexCount(part));
-        primitive["indices"] =
-            addAccessor(model, addView(model, part.indices, elementArrayBuffer),
-                        unsignedIntComponent, "SCALAR", part.indices.size());
+        primitive["indices"] = addAccessor(model, addView(model, part.indices, elementArrayBuffer),
+                                           unsignedIntComponent, "SCALAR", part.indices.size());
     }
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
@@ -322,8 +322,7 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
-                     bool compress) {
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress) {
     return gltfLodFile({&mesh}, {}, binary, software, compress);
 }
 

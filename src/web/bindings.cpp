@@ -28,7 +28,8 @@ double wholeNumber(const val& value, const char* name, double low, double high) 
     if (!(number >= low && number <= high) || std::floor(number) != number) {
         fail("RangeError", std::string(name) + " must be a whole number from " +
                                std::to_string((long long)low) + " to " +
-                               std::to_string((long long)high) + ", not " + value.call<std::string>("toString"));
+                               std::to_string((long long)high) + ", not " +
+                               value.call<std::string>("toString"));
     }
     return number;
 }
@@ -38,8 +39,8 @@ zelkrin::Toadstool toadstoolOf(const val& t) {
         fail("TypeError", "the toadstool must be what grow returns");
     }
     const auto seed = std::uint32_t(wholeNumber(t["seed"], "seed", 0, 4294967295.0));
-    const int generation =
-        int(wholeNumber(t["generation"], "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
+    const int generation = int(wholeNumber(t["generation"], "generation", zelkrin::firstGeneration,
+                                           zelkrin::lastGeneration));
     return zelkrin::grow(seed, generation);
 }
 
@@ -57,8 +58,8 @@ val colour(const std::array<float, 3>& c) {
 
 val grow(const val& seed, const val& generation) {
     const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
-    const int g = int(wholeNumber(generation, "generation", zelkrin::firstGeneration,
-                                  zelkrin::lastGeneration));
+    const int g = int(
+        wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
     const zelkrin::Toadstool t = zelkrin::grow(s, g);
     val out = val::object();
     out.set("seed", t.seed());
@@ -113,7 +114,8 @@ std::vector<T> numbers(const val& array) {
 }
 
 zelkrin::Mesh meshOf(const val& m) {
-    if (m.typeOf().as<std::string>() != "object" || m.isNull() || !val::global("Array").call<bool>("isArray", m["parts"])) {
+    if (m.typeOf().as<std::string>() != "object" || m.isNull() ||
+        !val::global("Array").call<bool>("isArray", m["parts"])) {
         fail("TypeError", "the mesh must be what buildMesh returns, with its parts");
     }
     zelkrin::Mesh mesh{std::uint32_t(wholeNumber(m["seed"], "seed", 0, 4294967295.0)),
