@@ -34,14 +34,33 @@ double wholeNumber(const val& value, const char* name, double low, double high) 
     return number;
 }
 
+// A whole number that C++ takes as an int and checks against its own limits, so that a
+// number out of range gets the library's message.
+int integer(const val& value, const char* name) {
+    return int(wholeNumber(value, name, -2147483648.0, 2147483647.0));
+}
+
+// The library's call, its std::invalid_argument thrown on as a RangeError.
+template <typename Call>
+auto checked(Call call) {
+    try {
+        return call();
+    } catch (const std::invalid_argument& e) {
+        fail("RangeError", e.what());
+    }
+}
+
+zelkrin::Toadstool grown(const val& seed, const val& generation) {
+    const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
+    const int g = integer(generation, "generation");
+    return checked([&] { return zelkrin::grow(s, g); });
+}
+
 zelkrin::Toadstool toadstoolOf(const val& t) {
     if (t.typeOf().as<std::string>() != "object" || t.isNull()) {
         fail("TypeError", "the toadstool must be what grow returns");
     }
-    const auto seed = std::uint32_t(wholeNumber(t["seed"], "seed", 0, 4294967295.0));
-    const int generation = int(wholeNumber(t["generation"], "generation", zelkrin::firstGeneration,
-                                           zelkrin::lastGeneration));
-    return zelkrin::grow(seed, generation);
+    return grown(t["seed"], t["generation"]);
 }
 
 template <typename T>
@@ -57,10 +76,7 @@ val colour(const std::array<float, 3>& c) {
 }
 
 val grow(const val& seed, const val& generation) {
-    const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
-    const int g = int(
-        wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
-    const zelkrin::Toadstool t = zelkrin::grow(s, g);
+    const zelkrin::Toadstool t = grown(seed, generation);
     val out = val::object();
     out.set("seed", t.seed());
     out.set("generation", t.generation());
@@ -78,17 +94,10 @@ val buildMesh(const val& toadstool, const val& options) {
             }
             o.scale = options["scale"].as<double>();
         }
-        if (!options["detail"].isUndefined()) {
-            o.detail = int(wholeNumber(options["detail"], "detail", zelkrin::smallestDetail,
-                                       zelkrin::largestDetail));
-        }
+        if (!options["detail"].isUndefined()) o.detail = integer(options["detail"], "detail");
     }
-    zelkrin::Mesh mesh;
-    try {
-        mesh = zelkrin::buildMesh(toadstoolOf(toadstool), o);
-    } catch (const std::invalid_argument& e) {
-        fail("RangeError", e.what());
-    }
+    const zelkrin::Toadstool t = toadstoolOf(toadstool);
+    const zelkrin::Mesh mesh = checked([&] { return zelkrin::buildMesh(t, o); });
     val parts = val::array();
     for (const zelkrin::Part& p : mesh.parts) {
         val part = val::object();
@@ -139,12 +148,8 @@ zelkrin::Mesh meshOf(const val& m) {
 }
 
 val gltfBytes(const val& mesh, bool binary) {
-    std::string bytes;
-    try {
-        bytes = zelkrin::gltfBytes(meshOf(mesh), binary);
-    } catch (const std::invalid_argument& e) {
-        fail("RangeError", e.what());
-    }
+    const zelkrin::Mesh m = meshOf(mesh);
+    const std::string bytes = checked([&] { return zelkrin::gltfBytes(m, binary); });
     return val(emscripten::typed_memory_view(bytes.size(),
                                              reinterpret_cast<const unsigned char*>(bytes.data())))
         .call<val>("slice");

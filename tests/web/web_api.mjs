@@ -41,6 +41,7 @@ console.log(JSON.stringify({
     "seed 1.5": thrown(() => z.grow(1.5, 1)),
     "seed text": thrown(() => z.grow("5", 1)),
     "generation 0": thrown(() => z.grow(5, 0)),
+    "generation 1.5": thrown(() => z.grow(5, 1.5)),
     "detail 7": thrown(() => z.buildMesh(t, { detail: 7 })),
     "scale 0": thrown(() => z.buildMesh(t, { scale: 0 })),
     "no toadstool": thrown(() => z.buildMesh(null)),
