@@ -189,12 +189,11 @@ struct Plan {
     std::vector<std::string> lines;
 };
 
-Mesh fileMesh(const Options& o, const GrownToadstool& toadstool, int detail) {
-    Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale, detail);
+// A model file needs a triangle that the scale left standing.
+void checkTriangles(const Options& o, const Mesh& mesh) {
     if (triangleCount(mesh) == 0) {
         throw Failure("the toadstool has no triangles at --scale " + scaleText(o.scale));
     }
-    return mesh;
 }
 
 std::string trianglesText(const Mesh& mesh) {
@@ -213,7 +212,8 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
     if (isGltf(out.format) && !o.lods.empty()) {
         if (meshes.levels.empty()) {
-            for (int detail : o.lods) meshes.levels.push_back(fileMesh(o, toadstool, detail));
+            meshes.levels = levelMeshes(toadstool, o.seed, o.generation, o.scale, o.lods);
+            for (const Mesh& level : meshes.levels) checkTriangles(o, level);
         }
         std::string counts;
         for (size_t k = 0; k < o.lods.size(); ++k) {
@@ -226,7 +226,10 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         plan.lines.push_back("wrote " + out.path + made + counts);
         return;
     }
-    if (!meshes.mesh) meshes.mesh = fileMesh(o, toadstool, o.detail);
+    if (!meshes.mesh) {
+        meshes.mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale, o.detail);
+        checkTriangles(o, *meshes.mesh);
+    }
     const Mesh& mesh = *meshes.mesh;
     plan.lines.push_back("wrote " + out.path + made + trianglesText(mesh));
     switch (out.format) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "mesh/key_index.h"
 
@@ -12,18 +11,6 @@ namespace zelkrin::internal {
 namespace {
 
 using Position = std::array<float, 3>;
-
-// -0 and +0 are one key, so they hash alike.
-struct PositionHash {
-    size_t operator()(const Position& p) const {
-        std::uint32_t bits[3];
-        for (int k = 0; k < 3; ++k) {
-            const float canonical = p[k] + 0.0f;
-            std::memcpy(&bits[k], &canonical, sizeof bits[k]);
-        }
-        return (size_t(bits[0]) * 73856093u) ^ (size_t(bits[1]) * 19349663u) ^ bits[2];
-    }
-};
 
 // Positions on a grid of cells one tolerance wide: a position's welding partner lies in
 // its own cell or a neighbouring one. A position met again, as every corner shared by
@@ -43,26 +30,17 @@ private:
 
     Position search(const Position& p) {
         const Cell home = cellOf(p);
+        const auto isNear = [&](const Position& q) { return near(p, q); };
         for (long long dx = -1; dx <= 1; ++dx) {
             for (long long dy = -1; dy <= 1; ++dy) {
                 for (long long dz = -1; dz <= 1; ++dz) {
-                    const long long cell =
-                        cells_.find(key({home[0] + dx, home[1] + dy, home[2] + dz}));
-                    if (cell < 0) continue;
-                    for (int at = firstInCell_[cell]; at >= 0; at = canonical_[at].next) {
-                        if (near(p, canonical_[at].position)) return canonical_[at].position;
-                    }
+                    const Cell cell = {home[0] + dx, home[1] + dy, home[2] + dz};
+                    if (const Position* q = cells_.find(key(cell), isNear)) return *q;
                 }
             }
         }
-        // New in its cell, after those there.
         const Position canonical = {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
-        const auto [cell, added] = cells_.insert(key(home));
-        if (added) firstInCell_.push_back(-1);
-        int* link = &firstInCell_[cell];
-        while (*link >= 0) link = &canonical_[*link].next;
-        *link = int(canonical_.size());
-        canonical_.push_back({canonical, -1});
+        cells_.append(key(home), canonical);
         return canonical;
     }
 
@@ -88,15 +66,8 @@ private:
     };
 
     double tolerance_;
-    // The positions moved onto, each cell's as a list through canonical_.
-    struct Canonical {
-        Position position;
-        int next;
-    };
-    KeyIndex<long long, KeyHash> cells_;
-    std::vector<int> firstInCell_;
-    std::vector<Canonical> canonical_;
-    KeyIndex<Position, PositionHash> seen_;
+    KeyedLists<long long, KeyHash, Position> cells_;  // the positions moved onto, by cell
+    KeyIndex<Position, FloatsHash> seen_;
     std::vector<Position> weldedTo_;  // where each position seen moved
 };
 
@@ -108,31 +79,15 @@ using Uv = std::array<float, 2>;
 class UvWelder {
 public:
     Uv weld(const Position& at, const Uv& uv) {
-        const auto [number, added] = positions_.insert(at);
-        if (added) first_.push_back(-1);
-        int* link = &first_[number];
-        for (; *link >= 0; link = &uvs_[*link].next) {
-            const Uv& earlier = uvs_[*link].uv;
-            if (std::abs(double(uv[0]) - earlier[0]) <= uvWeldTolerance &&
-                std::abs(double(uv[1]) - earlier[1]) <= uvWeldTolerance) {
-                return earlier;
-            }
-        }
-        *link = int(uvs_.size());
-        uvs_.push_back({uv, -1});
-        return uv;
+        const auto isNear = [&](const Uv& earlier) {
+            return std::abs(double(uv[0]) - earlier[0]) <= uvWeldTolerance &&
+                   std::abs(double(uv[1]) - earlier[1]) <= uvWeldTolerance;
+        };
+        return uvsAt_.firstOrAppend(at, uv, isNear);
     }
 
 private:
-    // The coordinates at each position as a list through uvs_: most have one, the stem's
-    // seam two and its foot one for each sector.
-    struct Link {
-        Uv uv;
-        int next;
-    };
-    KeyIndex<Position, PositionHash> positions_;
-    std::vector<int> first_;  // each position's first link, or -1
-    std::vector<Link> uvs_;
+    KeyedLists<Position, FloatsHash, Uv> uvsAt_;
 };
 
 double largestCoordinate(const Mesh& mesh) {
@@ -146,15 +101,9 @@ double largestCoordinate(const Mesh& mesh) {
 MeshVertex vertexOf(const Part& part, std::uint32_t i) {
     const float* p = &part.positions[3 * i];
     const float* n = &part.normals[3 * i];
-    const bool hasUvs = !part.uvs.empty();
-    return {p[0],
-            p[1],
-            p[2],
-            n[0],
-            n[1],
-            n[2],
-            hasUvs ? part.uvs[2 * i] : 0.0f,
-            hasUvs ? part.uvs[2 * i + 1] : 0.0f};
+    const float none[2] = {0, 0};
+    const float* uv = part.uvs.empty() ? none : &part.uvs[2 * i];
+    return {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], uv[1]};
 }
 
 Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {

@@ -138,7 +138,11 @@ int addQuantizedPositions(GltfModel& model, const Part& part) {
     return index;
 }
 
-int addQuantizedNormals(GltfModel& model, const Part& part) {
+int addNormals(GltfModel& model, const Part& part) {
+    if (!model.quantization) {
+        return addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent,
+                           "VEC3", vertexCount(part));
+    }
     size_t stride;
     const std::string bytes = quantizedBytes<std::int8_t>(
         part.normals, 3, [](float v, size_t) { return std::int8_t(std::lround(v * 127.0)); },
@@ -147,7 +151,11 @@ int addQuantizedNormals(GltfModel& model, const Part& part) {
                                  true);
 }
 
-int addQuantizedUvs(GltfModel& model, const Part& part) {
+int addUvs(GltfModel& model, const Part& part) {
+    if (!model.quantization) {
+        return addAccessor(model, addView(model, part.uvs, arrayBuffer), floatComponent, "VEC2",
+                           vertexCount(part));
+    }
     size_t stride;
     const std::string bytes = quantizedBytes<std::uint16_t>(
         part.uvs, 2, [](float v, size_t) { return std::uint16_t(std::lround(v * 65535.0)); },
@@ -176,6 +184,19 @@ Quantization quantizationOf(const std::vector<const Mesh*>& levels) {
     }
     q.step = half / 32767;
     return q;
+}
+
+// A triangle list, compressed as one where the file is.
+int addIndices(GltfModel& model, const Part& part) {
+    const size_t count = part.indices.size();
+    if (!model.quantization) {
+        return addAccessor(model, addView(model, part.indices, elementArrayBuffer),
+                           unsignedIntComponent, "SCALAR", count);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(part.indices.data()),
+                            count * sizeof(std::uint32_t));
+    return addAccessor(model, addCompressedView(model, bytes, count, 4, elementArrayBuffer),
+                       unsignedIntComponent, "SCALAR", count);
 }
 
 // Positions need their bounds in glTF.
@@ -209,20 +230,8 @@ int addMaterial(GltfModel& model, const Part& part) {
 int addPart(GltfModel& model, const Part& part) {
     Json primitive;
     primitive["attributes"]["POSITION"] = addPositions(model, part);
-    if (model.quantization) {
-        primitive["attributes"]["NORMAL"] = addQuantizedNormals(model, part);
-        const std::string indices(reinterpret_cast<const char*>(part.indices.data()),
-                                  part.indices.size() * sizeof(std::uint32_t));
-        primitive["indices"] = addAccessor(
-            model, addCompressedView(model, indices, part.indices.size(), 4, elementArrayBuffer),
-            unsignedIntComponent, "SCALAR", part.indices.size());
-    } else {
-        primitive["attributes"]["NORMAL"] =
-            addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
-                        vertexCount(part));
-        primitive["indices"] = addAccessor(model, addView(model, part.indices, elementArrayBuffer),
-                                           unsignedIntComponent, "SCALAR", part.indices.size());
-    }
+    primitive["attributes"]["NORMAL"] = addNormals(model, part);
+    primitive["indices"] = addIndices(model, part);
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
     const int mesh =
@@ -256,14 +265,12 @@ LevelNode addLevel(GltfModel& model, const Mesh& mesh, Json node) {
 
 // The texture coordinates come after everything else, in the JSON and in the buffer: a
 // reader that drops them finds the file that a mesh without them makes.
-void addUvs(GltfModel& model, const std::vector<LevelNode>& levels) {
+void addLevelUvs(GltfModel& model, const std::vector<LevelNode>& levels) {
     for (const LevelNode& level : levels) {
         for (const auto& [mesh, part] : level.meshes) {
             if (part->uvs.empty()) continue;
             model.json["meshes"][mesh]["primitives"][0]["attributes"]["TEXCOORD_0"] =
-                model.quantization ? addQuantizedUvs(model, *part)
-                                   : addAccessor(model, addView(model, part->uvs, arrayBuffer),
-                                                 floatComponent, "VEC2", vertexCount(*part));
+                addUvs(model, *part);
         }
     }
 }
@@ -355,7 +362,7 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
         root["extras"]["MSFT_screencoverage"] = coverage;
         model.json["extensionsUsed"] = Json::array({"MSFT_lod"});
     }
-    addUvs(model, nodes);
+    addLevelUvs(model, nodes);
     model.json["scene"] = 0;
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 
@@ -370,7 +377,8 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
         const Json extensions = {"EXT_meshopt_compression", "KHR_mesh_quantization"};
         for (const auto& name : extensions) model.json["extensionsUsed"].push_back(name);
         model.json["extensionsRequired"] = extensions;
-        // How far a position may lie from its exact value: half a step on each axis.
+        // How far a position may lie from its exact value: half a step on each axis, so
+        // half a step times the square root of 3 in all.
         model.json["asset"]["extras"]["positionTolerance"] =
             model.quantization->step / 2 * std::sqrt(3.0);
     }

@@ -3,11 +3,28 @@
 // map would allocate one by one and scatter over memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace zelkrin::internal {
+
+// A hash of floats by their bits, -0 and +0 alike, since they compare equal.
+struct FloatsHash {
+    template <size_t N>
+    size_t operator()(const std::array<float, N>& values) const {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (float f : values) {
+            const float canonical = f + 0.0f;
+            std::uint32_t bits;
+            std::memcpy(&bits, &canonical, sizeof bits);
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+        return size_t(hash);
+    }
+};
 
 template <typename Key, typename Hash>
 class KeyIndex {
@@ -69,6 +86,61 @@ private:
 
     std::vector<Key> keys_;
     std::vector<std::uint32_t> slots_;  // a key's number + 1, or 0 where the slot is free
+};
+
+// Values filed under keys, each key's in the order they came, all in three flat arrays.
+template <typename Key, typename Hash, typename Value>
+class KeyedLists {
+public:
+    // The first of the key's values for which `matches` holds, or null.
+    template <typename Matches>
+    const Value* find(const Key& key, Matches matches) const {
+        const long long number = keys_.find(key);
+        if (number < 0) return nullptr;
+        for (int at = ends_[number].first; at >= 0; at = entries_[at].next) {
+            if (matches(entries_[at].value)) return &entries_[at].value;
+        }
+        return nullptr;
+    }
+
+    // Files the value last under the key.
+    void append(const Key& key, const Value& value) { appendAt(number(key), value); }
+
+    // The first of the key's values for which `matches` holds; where none does, `value`,
+    // filed last under the key. One look-up of the key either way.
+    template <typename Matches>
+    Value firstOrAppend(const Key& key, const Value& value, Matches matches) {
+        const std::uint32_t n = number(key);
+        for (int at = ends_[n].first; at >= 0; at = entries_[at].next) {
+            if (matches(entries_[at].value)) return entries_[at].value;
+        }
+        appendAt(n, value);
+        return value;
+    }
+
+private:
+    struct Entry {
+        Value value;
+        int next;  // the next entry under the same key, or -1
+    };
+
+    std::uint32_t number(const Key& key) {
+        const auto [n, added] = keys_.insert(key);
+        if (added) ends_.push_back({-1, -1});
+        return n;
+    }
+
+    void appendAt(std::uint32_t n, const Value& value) {
+        const int at = int(entries_.size());
+        entries_.push_back({value, -1});
+        auto& [first, last] = ends_[n];
+        (last < 0 ? first : entries_[last].next) = at;
+        last = at;
+    }
+
+    KeyIndex<Key, Hash> keys_;
+    std::vector<std::pair<int, int>> ends_;  // each key's first and last entry
+    std::vector<Entry> entries_;
 };
 
 }  // namespace zelkrin::internal

@@ -1,7 +1,6 @@
 #include "mesh/mesh.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace zelkrin::internal {
 
@@ -40,18 +39,6 @@ std::array<float, 3> unitNormal(double x, double y, double z) {
     const double length = std::sqrt(x * x + y * y + z * z);
     if (length == 0.0) return {0, 1, 0};
     return {float(x / length), float(y / length), float(z / length)};
-}
-
-size_t VertexIndex::Hash::operator()(const MeshVertex& v) const {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (float f : v) {
-        // -0 and +0 are the same key, so they must hash alike.
-        const float canonical = f + 0.0f;
-        std::uint32_t bits;
-        std::memcpy(&bits, &canonical, sizeof bits);
-        hash = (hash ^ bits) * 1099511628211ull;
-    }
-    return hash;
 }
 
 size_t triangleCount(const Mesh& mesh) {

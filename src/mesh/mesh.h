@@ -51,11 +51,8 @@ public:
     std::uint32_t indexOf(const MeshVertex& v);
 
 private:
-    struct Hash {
-        size_t operator()(const MeshVertex& v) const;
-    };
     Part& part_;
-    KeyIndex<MeshVertex, Hash> numbers_;
+    KeyIndex<MeshVertex, FloatsHash> numbers_;
 };
 
 // Receives begin, normal, vertex and end like OpenGL, with texture coordinates for each

@@ -14,11 +14,10 @@ float scaled(double a, double scale, double u) {
 
 using BernsteinWeights = std::array<double, controlCount>;
 
-// Parameter i / (count - 1) in single precision.
-float evenParameter(int i, int count) {
-    const float step = 1.0f / static_cast<float>(count - 1);
-    // i * step misses 1 for some counts (41 samples, for one); the viewer's 31 * step is 1.
-    return i == count - 1 ? 1.0f : static_cast<float>(i) * step;
+// The viewer's parameter i / 31 in single precision (31 steps make exactly 1).
+float viewerParameter(int i) {
+    const float step = 1.0f / 31.0f;
+    return static_cast<float>(i) * step;
 }
 
 // The quartic Bernstein weights at parameter t: t and s are held in single precision, the
@@ -37,7 +36,7 @@ const std::array<BernsteinWeights, sampleCount>& viewerWeights() {
     static const std::array<BernsteinWeights, sampleCount> weights = [] {
         std::array<BernsteinWeights, sampleCount> w;
         for (int i = 0; i < sampleCount; ++i)
-            w[i] = bernsteinWeights(evenParameter(i, sampleCount));
+            w[i] = bernsteinWeights(viewerParameter(i));
         return w;
     }();
     return weights;
@@ -80,15 +79,9 @@ ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
     return controls;
 }
 
-void sampleCurve(const float controls[controlCount], int count, float samples[]) {
-    if (count == sampleCount) {
-        const auto& weights = viewerWeights();
-        for (int i = 0; i < count; ++i) samples[i] = curvePoint(controls, weights[i]);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        samples[i] = curvePoint(controls, bernsteinWeights(evenParameter(i, count)));
-    }
+void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
+    const auto& weights = viewerWeights();
+    for (int i = 0; i < sampleCount; ++i) samples[i] = curvePoint(controls, weights[i]);
 }
 
 void sampleCurve(const float controls[controlCount], int count, const float parameters[],
@@ -114,7 +107,7 @@ void curveDerivatives(const float c[controlCount], double t, double& first, doub
 std::vector<float> sampleParameters(const ControlPoints& controls, int count) {
     std::vector<float> parameters(count);
     if (count == sampleCount) {
-        for (int i = 0; i < count; ++i) parameters[i] = evenParameter(i, count);
+        for (int i = 0; i < count; ++i) parameters[i] = viewerParameter(i);
         return parameters;
     }
     // The density of samples along the curve, on a fine grid of parameters: the speed
@@ -136,6 +129,7 @@ std::vector<float> sampleParameters(const ControlPoints& controls, int count) {
         const auto density = [&](int j) { return speed[j] * std::sqrt(curvature[j] + 1 / length); };
         cumulative[k] = cumulative[k - 1] + (density(k) + density(k - 1)) / (2 * steps);
     }
+    // Exactly 0 and 1, so that the profile ends on its controls: the apex and the foot.
     parameters.front() = 0.0f;
     parameters.back() = 1.0f;
     int k = 0;
@@ -151,8 +145,8 @@ std::vector<float> sampleParameters(const ControlPoints& controls, int count) {
 void sampleProfile(const float radiusControls[controlCount],
                    const float heightControls[controlCount], float radiusSamples[sampleCount],
                    float heightSamples[sampleCount]) {
-    sampleCurve(radiusControls, sampleCount, radiusSamples);
-    sampleCurve(heightControls, sampleCount, heightSamples);
+    sampleCurve(radiusControls, radiusSamples);
+    sampleCurve(heightControls, heightSamples);
 }
 
 void segmentNormals(int samples, const float radius[], const float height[], float radial[],

@@ -44,11 +44,10 @@ ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 constexpr int capRadiusDraws[3] = {0, 1, 3};
 void capRadiusFromDraws(const double draws[shapeDrawCount], float radius[controlCount]);
 
-// Samples one coordinate of a quartic Bezier curve at the `count` parameters i / (count - 1);
-// the last is exactly 1, so that the curve ends on its last control.
-void sampleCurve(const float controls[controlCount], int count, float samples[]);
+// Samples one coordinate of a quartic Bezier curve at the viewer's 32 parameters i / 31.
+void sampleCurve(const float controls[controlCount], float samples[sampleCount]);
 
-// The same at the given parameters, each from 0 to 1.
+// The same at `count` given parameters, each from 0 to 1.
 void sampleCurve(const float controls[controlCount], int count, const float parameters[],
                  float samples[]);
 

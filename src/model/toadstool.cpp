@@ -65,7 +65,7 @@ void skipToadstool(Random& random) {
     float controls[controlCount];
     capRadiusFromDraws(draws, controls);
     float capRadius[sampleCount];
-    sampleCurve(controls, sampleCount, capRadius);
+    sampleCurve(controls, capRadius);
     for (int draw = 0; draw < 3; ++draw) random.rand();  // the colour
     for (int n = 0; n < spotCount; ++n) {
         pickSpotSegment(random, [&](int s) { return facesUpward(verticalNormal(capRadius, s)); });

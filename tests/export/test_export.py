@@ -38,6 +38,12 @@ def differing_pixels(a, b):
     return [(x, y, p, b.at(x, y)) for x, y, p in a.points() if p != b.at(x, y)]
 
 
+def validator_report(path):
+    return json.loads(subprocess.run(
+        ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, path],
+        check=True, capture_output=True, text=True, timeout=120).stdout)
+
+
 class ExporterTest(unittest.TestCase):
     def setUp(self):
         if not EXPORTER:
@@ -293,10 +299,7 @@ class ModelFileTest(ExporterTest):
             self.fail("ZELKRIN_GLTF_VALIDATOR must name the installed gltf-validator")
         for name in ["t.glb", "t.gltf"]:
             with self.subTest(name):
-                out = subprocess.run(["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR,
-                                      self.path(name)], check=True, capture_output=True,
-                                     text=True, timeout=120).stdout
-                report = json.loads(out)
+                report = validator_report(self.path(name))
                 self.assertEqual((report["errors"], report["warnings"]), (0, 0),
                                  report["messages"])
 
@@ -368,9 +371,7 @@ class DetailTest(ExporterTest):
                 self.assertIn(f"{triangles} triangles at detail {detail}", out)
                 self.assertEqual(level_parts(gltf, binary, node),
                                  level_parts(*read_glb(single), 0))
-        report = json.loads(subprocess.run(
-            ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, self.path("l.glb")],
-            check=True, capture_output=True, text=True, timeout=120).stdout)
+        report = validator_report(self.path("l.glb"))
         self.assertEqual((report["errors"], report["warnings"]), (0, 0), report["messages"])
 
     def test_the_default_detail_is_the_viewers(self):
@@ -378,12 +379,6 @@ class DetailTest(ExporterTest):
         self.exported("--seed", "9", "--detail", "64", self.path("b.glb"))
         with open(self.path("a.glb"), "rb") as a, open(self.path("b.glb"), "rb") as b:
             self.assertEqual(a.read(), b.read())
-
-
-def validator_report(path):
-    return json.loads(subprocess.run(
-        ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, path],
-        check=True, capture_output=True, text=True, timeout=120).stdout)
 
 
 class CompressTest(ExporterTest):
