@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -72,9 +73,42 @@ void sendError(int socket, const std::string& what) {
     if (sendAll(socket, &header, sizeof header)) sendAll(socket, what.data(), what.size());
 }
 
+// Keeps the calling process on one of the processors it may use, the `worker`-th of them
+// counted round, while it lives. Mesa's driver learns the processors' caches when it starts
+// by moving its thread onto each of them in turn; with every worker starting at once those
+// moves queue behind one another and the starts took up to three times as long.
+class StartingOnOneProcessor {
+public:
+    explicit StartingOnOneProcessor(int worker) {
+        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
+        const int count = CPU_COUNT(&allowed_);
+        if (count == 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed_) && seen++ == worker % count) CPU_SET(cpu, &one);
+        }
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~StartingOnOneProcessor() {
+        if (pinned_) sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+    StartingOnOneProcessor(const StartingOnOneProcessor&) = delete;
+    StartingOnOneProcessor& operator=(const StartingOnOneProcessor&) = delete;
+
+private:
+    cpu_set_t allowed_;
+    bool pinned_ = false;
+};
+
+CellRenderer startedRenderer(int worker, const std::function<CellRenderer()>& newRenderer) {
+    const StartingOnOneProcessor pinned(worker);
+    return newRenderer();
+}
+
 // The worker's whole life: render each cell it is sent until told to stop. It ends with
 // _exit, so that nothing of the parent's state is torn down twice.
-[[noreturn]] void work(int socket, const std::function<CellRenderer()>& newRenderer) {
+[[noreturn]] void work(int worker, int socket, const std::function<CellRenderer()>& newRenderer) {
     // Every cell's buffers are as large as the last one's: freed memory is kept for the
     // next, not handed back to the system and mapped again, which costs page faults and
     // interrupts to every thread of the process.
@@ -85,7 +119,7 @@ void sendError(int socket, const std::string& what) {
     // user's is kept.
     setenv("LP_NUM_THREADS", "0", 0);
     try {
-        const CellRenderer render = newRenderer();
+        const CellRenderer render = startedRenderer(worker, newRenderer);
         for (std::int32_t cell; receiveAll(socket, &cell, sizeof cell) && cell != noMoreCells;) {
             sendResult(socket, cell, render(cell));
         }
@@ -133,7 +167,7 @@ CellProcesses::CellProcesses(int count, int workers, int window,
             signal(SIGTERM, SIG_DFL);
             close(sockets[0]);
             for (const Worker& earlier : workers_) close(earlier.socket);
-            work(sockets[1], newRenderer);
+            work(i, sockets[1], newRenderer);
         }
         close(sockets[1]);
         workers_.push_back({pid, sockets[0], {}, false});
@@ -141,18 +175,38 @@ CellProcesses::CellProcesses(int count, int workers, int window,
     handOut();
 }
 
+// Every worker is told to end before any is waited for: a process takes a few milliseconds
+// to end, and they end side by side.
 CellProcesses::~CellProcesses() {
     for (Worker& worker : workers_) {
         if (worker.pid <= 0) continue;
-        sendAll(worker.socket, &noMoreCells, sizeof noMoreCells);
-        close(worker.socket);
         // A worker still busy with a cell is not waited for.
         if (!worker.cells.empty()) kill(worker.pid, SIGKILL);
-        waitpid(worker.pid, nullptr, 0);
+        release(worker);
+    }
+    for (const Worker& worker : workers_) {
+        if (worker.pid > 0) waitpid(worker.pid, nullptr, 0);
     }
 }
 
+void CellProcesses::release(Worker& worker) {
+    if (worker.socket < 0) return;
+    sendAll(worker.socket, &noMoreCells, sizeof noMoreCells);
+    close(worker.socket);
+    worker.socket = -1;
+}
+
 void CellProcesses::handOut() {
+    sendCells();
+    // Once every cell is handed out, a worker with nothing left to render ends while the
+    // others finish theirs.
+    if (next_ < count_) return;
+    for (Worker& worker : workers_) {
+        if (worker.cells.empty() && worker.pid > 0) release(worker);
+    }
+}
+
+void CellProcesses::sendCells() {
     for (size_t round = 0; round < cellsEach; ++round) {
         for (Worker& worker : workers_) {
             if (next_ >= count_ || next_ >= taken_ + window_) return;

@@ -36,14 +36,18 @@ public:
 private:
     struct Worker {
         pid_t pid;
-        int socket;
+        int socket;  // -1 once released
         std::deque<int> cells;  // handed to it and not yet back, in the order it renders them
         bool stopped;           // it took no more cells: what it sent is read, then its end
     };
     // Each worker holds this many cells, so that it has the next one while this process
     // is busy with the last.
     static constexpr size_t cellsEach = 2;
+    // Hands out cells, and ends the workers once none is left to hand out.
     void handOut();
+    void sendCells();
+    // Tells the worker that no more cells come; it then ends of itself.
+    static void release(Worker& worker);
     void receiveFrom(Worker& worker);
     [[noreturn]] static void failWith(pid_t pid, const std::string& why);
     // Reaps a worker that has ended and says how, and which cell it left undone.
