@@ -68,7 +68,7 @@ BandedPngEncoder::~BandedPngEncoder() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    stripeWaiting_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -98,7 +98,7 @@ BandedPngEncoder::Deflated BandedPngEncoder::deflated(const Stripe& stripe) {
 void BandedPngEncoder::deflateStripes() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        stripeWaiting_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
         auto [number, stripe] = std::move(waiting_.front());
         waiting_.pop_front();
@@ -113,7 +113,7 @@ void BandedPngEncoder::deflateStripes() {
         lock.lock();
         if (error && !error_) error_ = error;
         deflated_.emplace(number, std::move(result));
-        changed_.notify_all();
+        stripeDeflated_.notify_one();
     }
 }
 
@@ -137,11 +137,11 @@ void BandedPngEncoder::submitStripe() {
     const size_t stripeBytes = stripe_.pixels.size();
     const int held = std::max(4 * threadCount_, int((16 << 20) / std::max<size_t>(stripeBytes, 1)));
     for (appendReady(lock); submitted_ - appended_ >= held; appendReady(lock)) {
-        changed_.wait(lock);
+        stripeDeflated_.wait(lock);
     }
     waiting_.emplace_back(submitted_++, Stripe{std::move(stripe_), rowsWritten_ == height_});
     lock.unlock();
-    changed_.notify_all();
+    stripeWaiting_.notify_one();
     stripe_ = Image{width_, 0, {}, channels_};
 }
 
@@ -160,7 +160,7 @@ void BandedPngEncoder::appendReady(std::unique_lock<std::mutex>&) {
 std::string BandedPngEncoder::finish() {
     if (rowsWritten_ != height_) throw std::logic_error("the picture's rows are not all written");
     std::unique_lock<std::mutex> lock(mutex_);
-    for (appendReady(lock); appended_ < submitted_; appendReady(lock)) changed_.wait(lock);
+    for (appendReady(lock); appended_ < submitted_; appendReady(lock)) stripeDeflated_.wait(lock);
     std::string trailer;
     appendWord(trailer, adler_);
     appendChunk(file_, "IDAT", trailer);

@@ -63,7 +63,9 @@ private:
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // One thread is woken for each stripe waiting; only the writer waits for deflated ones.
+    std::condition_variable stripeWaiting_;
+    std::condition_variable stripeDeflated_;
     std::deque<std::pair<int, Stripe>> waiting_;  // by stripe number
     std::map<int, Deflated> deflated_;
     int submitted_ = 0;
