@@ -15,8 +15,8 @@ void writeBands(const SheetLayout& layout, const SheetWork& sheet,
         for (int column = 0; column < layout.columns; ++column) {
             const int cell = row * layout.columns + column;
             if (cell >= sheet.count) break;
-            Image image = takeCell(cell);
-            sheet.finishCell(cell, image);
+            const Image image = takeCell(cell);
+            sheet.cellDone(cell);
             placeImage(band, image, column * layout.cellWidth, 0);
         }
         sheet.takeBand(std::move(band));

@@ -26,8 +26,8 @@ struct SheetWork {
     int jobs;                                   // worker processes; 1 renders on the calling thread
     int channels;                               // of every cell: 3 RGB, 4 RGBA
     std::function<CellRenderer()> newRenderer;  // once in each worker
-    std::function<void(int cell, Image&)> finishCell;  // on the calling thread, in cell order
-    std::function<void(Image band)> takeBand;          // a row of cells at a time, from the top
+    std::function<void(int cell)> cellDone;     // on the calling thread, in cell order
+    std::function<void(Image band)> takeBand;   // a row of cells at a time, from the top
 };
 
 // Renders every cell and hands the sheet's bands in order, holding no more than about two

@@ -117,8 +117,8 @@ std::string sheetDescription(const PictureRequest& r) {
 }
 
 // A sheet's cells render in --jobs worker processes, each with its own display and
-// context; the calling thread labels them and hands the sheet a band of cells at a time to
-// threads that deflate it.
+// context, and are labelled there; the calling thread hands the sheet a band of cells at a
+// time to threads that deflate it.
 std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
     const int channels = o.transparent ? 4 : 3;
     if (o.count == 1) {
@@ -138,14 +138,13 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
         const auto painter = std::make_shared<CellPainter>(o.width, o.height, channels);
         // The first cell's toadstool is the one the call has grown already.
         return [&o, &first, painter](int cell) {
-            return painter->renderer.render(
+            Image picture = painter->renderer.render(
                 cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation));
+            labelCell(picture, cellSeedText(o, cell));
+            return picture;
         };
     };
-    work.finishCell = [&](int cell, Image& picture) {
-        labelCell(picture, cellSeedText(o, cell));
-        progress.cellDone(cell, cellSeed(o, cell));
-    };
+    work.cellDone = [&](int cell) { progress.cellDone(cell, cellSeed(o, cell)); };
     work.takeBand = [&](Image band) { encoder.writeBand(band); };
     composeSheet(layout, work);
     return encoder.finish();

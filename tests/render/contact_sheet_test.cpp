@@ -41,7 +41,7 @@ std::vector<std::uint8_t> sheetRows(const SheetLayout& layout, int count, int jo
                          std::vector<std::uint8_t>(bytes, std::uint8_t(cell + 1))};
         };
     };
-    work.finishCell = [&](int cell, Image&) { finished->push_back(cell); };
+    work.cellDone = [&](int cell) { finished->push_back(cell); };
     work.takeBand = [&](Image band) {
         EXPECT_EQ(band.height, layout.cellHeight);
         rows.insert(rows.end(), band.pixels.begin(), band.pixels.end());
@@ -74,7 +74,7 @@ std::string failureOf(std::function<Image(int)> render) {
     work.jobs = 4;
     work.channels = 3;
     work.newRenderer = [&]() -> CellRenderer { return render; };
-    work.finishCell = [](int, Image&) {};
+    work.cellDone = [](int) {};
     work.takeBand = [](Image) {};
     try {
         composeSheet(sheetLayout(50, 1, 1), work);
