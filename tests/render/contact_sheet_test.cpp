@@ -3,9 +3,11 @@
 #include "render/contact_sheet.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +66,45 @@ TEST(ContactSheet, CellsLandRowByRowInCellOrderForEveryNumberOfWorkers) {
     EXPECT_EQ(sheetRows(large, 200, 7, &many), byOne);
     EXPECT_EQ(many, one);
     EXPECT_EQ(byOne.size(), size_t(large.width() * large.height() * 3));
+}
+
+int allowedProcessors() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+// Each worker starts its renderer on one processor, its own while there are enough, and
+// then renders on every processor the caller may use.
+TEST(ContactSheet, WorkersStartOnAProcessorEachAndRenderOnAll) {
+    const int processors = allowedProcessors();
+    if (processors < 2) GTEST_SKIP() << "needs two processors or more; this has " << processors;
+    const int jobs = std::min(4, processors);
+    std::set<int> startedOn;
+    SheetWork work;
+    work.count = 40;
+    work.jobs = jobs;
+    work.channels = 3;
+    // In the worker: where it started, and on how many processors it may start and render.
+    work.newRenderer = []() -> CellRenderer {
+        const int startProcessors = allowedProcessors();
+        const int startedOn = sched_getcpu();
+        return [=](int) {
+            return Image{1, 1,
+                         {std::uint8_t(startProcessors), std::uint8_t(startedOn),
+                          std::uint8_t(std::min(allowedProcessors(), 255))}};
+        };
+    };
+    work.cellDone = [](int) {};
+    work.takeBand = [&](Image band) {
+        for (size_t i = 0; i < band.pixels.size(); i += 3) {
+            if (band.pixels[i + 2] == 0) continue;  // the last row's cells left empty
+            EXPECT_EQ(band.pixels[i], 1);
+            EXPECT_EQ(band.pixels[i + 2], std::min(processors, 255));
+            startedOn.insert(band.pixels[i + 1]);
+        }
+    };
+    composeSheet(sheetLayout(40, 1, 1), work);
+    EXPECT_EQ(int(startedOn.size()), jobs);
 }
 
 // What composing a sheet of 50 one-pixel cells on four workers throws, where `render`
