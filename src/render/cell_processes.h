@@ -36,7 +36,7 @@ public:
 private:
     struct Worker {
         pid_t pid;
-        int socket;  // -1 once released
+        int socket;             // -1 once released
         std::deque<int> cells;  // handed to it and not yet back, in the order it renders them
         bool stopped;           // it took no more cells: what it sent is read, then its end
     };

@@ -89,7 +89,8 @@ TEST(ContactSheet, WorkersStartOnAProcessorEachAndRenderOnAll) {
         const int startProcessors = allowedProcessors();
         const int startedOn = sched_getcpu();
         return [=](int) {
-            return Image{1, 1,
+            return Image{1,
+                         1,
                          {std::uint8_t(startProcessors), std::uint8_t(startedOn),
                           std::uint8_t(std::min(allowedProcessors(), 255))}};
         };
