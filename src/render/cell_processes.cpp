@@ -1,6 +1,5 @@
 #include "render/cell_processes.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -109,11 +108,6 @@ CellRenderer startedRenderer(int worker, const std::function<CellRenderer()>& ne
 // The worker's whole life: render each cell it is sent until told to stop. It ends with
 // _exit, so that nothing of the parent's state is torn down twice.
 [[noreturn]] void work(int worker, int socket, const std::function<CellRenderer()>& newRenderer) {
-    // Every cell's buffers are as large as the last one's: freed memory is kept for the
-    // next, not handed back to the system and mapped again, which costs page faults and
-    // interrupts to every thread of the process.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     // Each worker rasterizes on its own thread: with a worker for every core, llvmpipe's
     // threads of its own would only contend with the other workers. A setting of the
     // user's is kept.
