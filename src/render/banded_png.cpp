@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zelkrin::internal {
@@ -39,9 +40,9 @@ std::string filteredRows(const Image& band) {
         const std::uint8_t* in = &band.pixels[y * rowBytes];
         char* out = &rows[y * (rowBytes + 1)];
         out[0] = 1;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            out[1 + i] = char(i < size_t(band.channels) ? in[i] : in[i] - in[i - band.channels]);
-        }
+        const size_t first = std::min(rowBytes, size_t(band.channels));
+        std::copy(in, in + first, out + 1);
+        for (size_t i = first; i < rowBytes; ++i) out[1 + i] = char(in[i] - in[i - first]);
     }
     return rows;
 }
