@@ -75,7 +75,7 @@ void sendError(int socket, const std::string& what) {
 // Keeps the calling process on one of the processors it may use, the `worker`-th of them
 // counted round, while it lives. Mesa's driver learns the processors' caches when it starts
 // by moving its thread onto each of them in turn; with every worker starting at once those
-// moves queue behind one another and the starts took up to three times as long.
+// moves queue behind one another and the starts took more than twice as long.
 class StartingOnOneProcessor {
 public:
     explicit StartingOnOneProcessor(int worker) {
