@@ -18,4 +18,7 @@ constexpr int smallestDetail = 8;
 constexpr int largestDetail = 512;
 constexpr int defaultDetail = 64;
 
+// How far a normal that the writers take may be from unit length.
+constexpr double normalLengthTolerance = 1e-3;
+
 }  // namespace zelkrin

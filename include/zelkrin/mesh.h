@@ -1,6 +1,8 @@
 // A triangle mesh in named parts: what zelkrin::buildMesh gives and the file writers take.
 #pragma once
 
+#include <zelkrin/limits.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,13 +10,16 @@
 
 namespace zelkrin {
 
-// One part of the mesh: its triangles and the colour the viewer lights it in.
+// One part of the mesh: its triangles and the colour the viewer lights it in. The comments
+// state what the writers take of a caller's part; buildMesh's parts keep it.
 struct Part {
-    std::string name;                    // "cap", "spots" or "stem"
-    std::array<float, 3> color;          // sRGB as on screen: the cap's colour, or white
-    std::vector<float> positions;        // x y z per vertex
-    std::vector<float> normals;          // x y z per vertex, unit length, flat per facet
-    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    std::string name;                    // "cap", "spots" or "stem"; no control character
+    std::array<float, 3> color;          // sRGB as on screen, each in [0, 1]
+    std::vector<float> positions;        // x y z per vertex, finite
+    std::vector<float> normals;          // x y z per vertex, unit length within
+                                         // normalLengthTolerance; flat per facet
+    std::vector<std::uint32_t> indices;  // three per triangle, each below the vertex count;
+                                         // counter-clockwise seen from outside
     std::vector<float> uvs;              // u v per vertex in [0, 1], v down as in glTF; or none
 };
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(ZELKRIN_BUILDING_LIBRARY)
@@ -79,8 +80,12 @@ private:
 // the generation is not from firstGeneration to lastGeneration.
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
 
-// How a mesh is sized and sampled.
+// How a mesh is sized and sampled: MeshOptions{} for the defaults, MeshOptions{scale,
+// detail} for both. One number alone does not compile, since it could mean either.
 struct MeshOptions {
+    MeshOptions() = default;
+    MeshOptions(double scale, int detail) : scale(scale), detail(detail) {}
+
     double scale = 1.0;          // multiplies every position
     int detail = defaultDetail;  // sectors around; each profile takes detail / 2 samples
 };
@@ -91,31 +96,41 @@ struct MeshOptions {
 // position apart, or the detail not from smallestDetail to largestDetail.
 ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options);
 
-// The same with the default detail.
-ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
+// The same at a scale with the default detail. The scale must be a floating-point value:
+// buildMesh(t, 128) does not compile, where 128 could be meant as a detail.
+template <typename Scale, typename = std::enable_if_t<std::is_floating_point_v<Scale>>>
+Mesh buildMesh(const Toadstool& toadstool, Scale scale) {
+    return buildMesh(toadstool, MeshOptions{double(scale), defaultDetail});
+}
 
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
 // (.gltf) with seed and generation in the extras of the asset and the node "toadstool";
 // an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours; one
-// mesh and material for each part, under their part's name. Any mesh is checked first:
-// each throws std::invalid_argument, naming the part and its fault, for a mesh without
-// parts or triangles, a part without a name, positions or normals not in threes, normals
-// not one for each position, texture coordinates neither absent nor two for each position,
-// a coordinate that is not finite or an index past the vertices. A part without triangles
+// mesh and material for each part, under their part's name. A part without triangles
 // (the spots of a coarse detail may have none) is left out of the glTF and has no faces in
-// the OBJ. The OBJ and MTL also throw for part names that are not distinct or hold a
-// space, and for an `mtlName` that is empty or holds a space or a control character.
-ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
-
+// the OBJ. Each writer takes a mesh that keeps the contract of <zelkrin/mesh.h>, which
+// it checks first, throwing std::invalid_argument that names the part and its fault; a
+// mesh also needs a part and a triangle. The OBJ and MTL also throw for part names that
+// are not distinct or hold a space, and for an `mtlName` that is empty or holds a space or
+// a control character.
+//
 // How gltfBytes writes: binary or JSON, and compressed for the web (EXT_meshopt_compression
 // with KHR_mesh_quantization, both required of a reader: positions in 16 bits within the
 // tolerance that the asset's extras state as positionTolerance, normals in 8 bits,
-// texture coordinates in 16).
+// texture coordinates in 16). gltfBytes(mesh, {}) writes binary glTF.
 struct GltfOptions {
     bool binary = true;
     bool compress = false;
 };
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, const GltfOptions& options);
+
+// The same, uncompressed: binary when `binary` is true. Only a bool is taken, so that
+// gltfBytes(mesh, {}) means GltfOptions{}.
+template <typename Binary, typename = std::enable_if_t<std::is_same_v<Binary, bool>>>
+std::string gltfBytes(const Mesh& mesh, Binary binary) {
+    return gltfBytes(mesh, GltfOptions{binary, false});
+}
+
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
 

@@ -28,6 +28,8 @@ using namespace zelkrin::internal;
 
 const std::string program = "zelkrin-export";
 const std::string software = program + " " + ZELKRIN_VERSION;
+// The OBJ's note on its frame speaks of the option that sizes it.
+const std::string objFrame = "Y up, about 10 units tall at --scale 1; front view from +Z.";
 
 // A check of an option's text by one of the parsers, which hands CLI11 the text it
 // converts to the option's type: the parser's own, without spaces or an upper-case X.
@@ -235,7 +237,7 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     switch (out.format) {
         case Format::obj: {
             const std::string mtl = mtlPathFor(out.path);
-            plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software)});
+            plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software, objFrame)});
             plan.files.push_back({mtl, mtlFile(mesh, software)});
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;

@@ -2,6 +2,8 @@
 // behind the standard-library types of <zelkrin/zelkrin.h>.
 #include <zelkrin/zelkrin.h>
 
+#include <cstdio>
+
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/mesh_check.h"
@@ -36,6 +38,15 @@ void checkScale(const char* function, double scale) {
                                     internal::scaleRangeText() + ", not " +
                                     internal::scaleText(scale));
     }
+}
+
+// How a caller's mesh stands, measured: the scale it was built at is not part of it.
+std::string frameOf(const Mesh& mesh) {
+    const internal::Bounds bounds = internal::boundsOf({&mesh});
+    char text[64];
+    std::snprintf(text, sizeof text, "Y up, %.4g units tall; front view from +Z.",
+                  bounds.high[1] - bounds.low[1]);
+    return text;
 }
 
 }  // namespace
@@ -76,6 +87,11 @@ Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
                                    toadstool.generation(), options.scale, options.detail);
 }
 
+// Version 2.0.0's overloads of a scale and of a bool, which the header now spells as
+// templates that refuse the ambiguous calls; kept for programs built against 2.0.0.
+ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
+ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
+
 Mesh buildMesh(const Toadstool& toadstool, double scale) {
     return buildMesh(toadstool, MeshOptions{scale, defaultDetail});
 }
@@ -101,7 +117,7 @@ std::string gltfBytes(const Mesh& mesh, const GltfOptions& options) {
 std::string objText(const Mesh& mesh, const std::string& mtlName) {
     check("zelkrin::objText", internal::objMeshFault(mesh));
     check("zelkrin::objText", internal::mtlNameFault(mtlName));
-    return internal::objFile(mesh, mtlName, software);
+    return internal::objFile(mesh, mtlName, software, frameOf(mesh));
 }
 
 std::string mtlText(const Mesh& mesh) {

@@ -91,9 +91,10 @@ private:
 };
 
 double largestCoordinate(const Mesh& mesh) {
+    const Bounds bounds = boundsOf({&mesh});
     double largest = 0;
-    for (const Part& part : mesh.parts) {
-        for (float c : part.positions) largest = std::max(largest, std::abs(double(c)));
+    for (int k = 0; k < 3; ++k) {
+        largest = std::max({largest, std::abs(bounds.low[k]), std::abs(bounds.high[k])});
     }
     return largest;
 }

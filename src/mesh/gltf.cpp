@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "mesh/little_endian.h"
 #include "mesh/meshopt_encoding.h"
 
 namespace zelkrin::internal {
@@ -55,7 +56,7 @@ template <typename T>
 int addView(GltfModel& model, const std::vector<T>& values, int target) {
     Json view = {{"buffer", 0}, {"byteLength", values.size() * sizeof(T)}, {"target", target}};
     if (!model.buffer.empty()) view["byteOffset"] = model.buffer.size();
-    model.buffer.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    appendLittleEndian(model.buffer, values);
     return model.append("bufferViews", std::move(view));
 }
 
@@ -97,12 +98,13 @@ std::string quantizedBytes(const std::vector<float>& values, size_t components, 
                            size_t& stride) {
     stride = (components * sizeof(Component) + 3) / 4 * 4;
     const size_t count = values.size() / components;
-    std::string bytes(count * stride, '\0');
+    std::string bytes;
+    bytes.reserve(count * stride);
     for (size_t v = 0; v < count; ++v) {
         for (size_t k = 0; k < components; ++k) {
-            const Component q = quantize(values[v * components + k], k);
-            std::memcpy(&bytes[v * stride + k * sizeof(Component)], &q, sizeof q);
+            appendLittleEndian(bytes, quantize(values[v * components + k], k));
         }
+        bytes.resize((v + 1) * stride, '\0');
     }
     return bytes;
 }
@@ -127,11 +129,12 @@ int addQuantizedPositions(GltfModel& model, const Part& part) {
         part.positions, 3, [&](float v, size_t k) { return quantizedPosition(q, v, k); }, stride);
     const int index = addQuantizedAttribute(model, bytes, vertexCount(part), stride, shortComponent,
                                             "VEC3", false);
-    std::vector<int> min(3, 32767), max(3, -32767);
-    for (size_t i = 0; i < part.positions.size(); ++i) {
-        const int value = quantizedPosition(q, part.positions[i], i % 3);
-        min[i % 3] = std::min(min[i % 3], value);
-        max[i % 3] = std::max(max[i % 3], value);
+    // Quantizing never reorders two positions, so the bounds quantize to the bounds.
+    const Bounds bounds = boundsOf(part);
+    std::vector<int> min(3), max(3);
+    for (size_t k = 0; k < 3; ++k) {
+        min[k] = quantizedPosition(q, float(bounds.low[k]), k);
+        max[k] = quantizedPosition(q, float(bounds.high[k]), k);
     }
     model.json["accessors"][index]["min"] = min;
     model.json["accessors"][index]["max"] = max;
@@ -140,8 +143,8 @@ int addQuantizedPositions(GltfModel& model, const Part& part) {
 
 int addNormals(GltfModel& model, const Part& part) {
     if (!model.quantization) {
-        return addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent,
-                           "VEC3", vertexCount(part));
+        return addAccessor(model, addView(model, part.normals, arrayBuffer), floatComponent, "VEC3",
+                           vertexCount(part));
     }
     size_t stride;
     const std::string bytes = quantizedBytes<std::int8_t>(
@@ -166,23 +169,16 @@ int addUvs(GltfModel& model, const Part& part) {
 
 // The step that keeps the toadstool's largest distance from its centre within 16 bits.
 Quantization quantizationOf(const std::vector<const Mesh*>& levels) {
-    std::array<double, 3> low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    std::array<double, 3> high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Mesh* mesh : levels) {
-        for (const Part& part : mesh->parts) {
-            for (size_t i = 0; i < part.positions.size(); ++i) {
-                low[i % 3] = std::min(low[i % 3], double(part.positions[i]));
-                high[i % 3] = std::max(high[i % 3], double(part.positions[i]));
-            }
-        }
-    }
+    const Bounds bounds = boundsOf(levels);
     Quantization q{{}, 0.0};
     double half = 0;
     for (int k = 0; k < 3; ++k) {
-        q.offset[k] = (low[k] + high[k]) / 2;
-        half = std::max(half, (high[k] - low[k]) / 2);
+        q.offset[k] = (bounds.low[k] + bounds.high[k]) / 2;
+        half = std::max(half, (bounds.high[k] - bounds.low[k]) / 2);
     }
-    q.step = half / 32767;
+    // Positions that all coincide quantize to 0 with any step; 1 keeps the node's scale
+    // invertible.
+    q.step = half > 0 ? half / 32767 : 1.0;
     return q;
 }
 
@@ -204,14 +200,10 @@ int addPositions(GltfModel& model, const Part& part) {
     if (model.quantization) return addQuantizedPositions(model, part);
     const int index = addAccessor(model, addView(model, part.positions, arrayBuffer),
                                   floatComponent, "VEC3", vertexCount(part));
-    std::vector<double> min(3, HUGE_VAL), max(3, -HUGE_VAL);
-    for (size_t i = 0; i < part.positions.size(); ++i) {
-        min[i % 3] = std::min(min[i % 3], double(part.positions[i]));
-        max[i % 3] = std::max(max[i % 3], double(part.positions[i]));
-    }
+    const Bounds bounds = boundsOf(part);
     Json& accessor = model.json["accessors"][index];
-    accessor["min"] = min;
-    accessor["max"] = max;
+    accessor["min"] = bounds.low;
+    accessor["max"] = bounds.high;
     return index;
 }
 
@@ -305,14 +297,10 @@ constexpr std::uint32_t glbMagic = 0x46546C67;  // "glTF"
 constexpr std::uint32_t jsonChunk = 0x4E4F534A;
 constexpr std::uint32_t binChunk = 0x004E4942;
 
-void appendWord(std::string& out, std::uint32_t value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 void appendChunk(std::string& out, std::string data, std::uint32_t type, char padding) {
     data.resize((data.size() + 3) / 4 * 4, padding);
-    appendWord(out, std::uint32_t(data.size()));
-    appendWord(out, type);
+    appendLittleEndian(out, std::uint32_t(data.size()));
+    appendLittleEndian(out, type);
     out += data;
 }
 
@@ -321,9 +309,9 @@ std::string glbFile(const std::string& json, const std::string& bin) {
     appendChunk(body, json, jsonChunk, ' ');
     if (!bin.empty()) appendChunk(body, bin, binChunk, '\0');
     std::string out;
-    appendWord(out, glbMagic);
-    appendWord(out, 2);
-    appendWord(out, std::uint32_t(12 + body.size()));
+    appendLittleEndian(out, glbMagic);
+    appendLittleEndian(out, std::uint32_t(2));
+    appendLittleEndian(out, std::uint32_t(12 + body.size()));
     return out + body;
 }
 

@@ -26,6 +26,16 @@ struct FloatsHash {
     }
 };
 
+// A hash of whole words, such as the bits of floats that must stay apart wherever they differ.
+struct WordsHash {
+    template <size_t N>
+    size_t operator()(const std::array<std::uint32_t, N>& words) const {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (std::uint32_t word : words) hash = (hash ^ word) * 1099511628211ull;
+        return size_t(hash);
+    }
+};
+
 template <typename Key, typename Hash>
 class KeyIndex {
 public:

@@ -1,8 +1,30 @@
 #include "mesh/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelkrin::internal {
+
+void Bounds::add(const std::vector<float>& positions) {
+    for (size_t i = 0; i < positions.size(); ++i) {
+        low[i % 3] = std::min(low[i % 3], double(positions[i]));
+        high[i % 3] = std::max(high[i % 3], double(positions[i]));
+    }
+}
+
+Bounds boundsOf(const Part& part) {
+    Bounds bounds;
+    bounds.add(part.positions);
+    return bounds;
+}
+
+Bounds boundsOf(const std::vector<const Mesh*>& meshes) {
+    Bounds bounds;
+    for (const Mesh* mesh : meshes) {
+        for (const Part& part : mesh->parts) bounds.add(part.positions);
+    }
+    return bounds;
+}
 
 float linearFromSrgb(float value) {
     const double c = value;

@@ -5,6 +5,7 @@
 #include <zelkrin/mesh.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ inline size_t triangleCount(const Part& part) {
     return part.indices.size() / 3;
 }
 size_t triangleCount(const Mesh& mesh);
+
+// The box around positions, in double as the writers compare them; low above high until a
+// position is added.
+struct Bounds {
+    std::array<double, 3> low = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    std::array<double, 3> high = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+    void add(const std::vector<float>& positions);
+};
+Bounds boundsOf(const Part& part);
+Bounds boundsOf(const std::vector<const Mesh*>& meshes);
 
 // A colour channel as files store it, linear, from the sRGB value that the viewer shows.
 float linearFromSrgb(float value);

@@ -1,5 +1,7 @@
 #include "mesh/mesh_check.h"
 
+#include <zelkrin/limits.h>
+
 #include <cmath>
 #include <set>
 
@@ -40,6 +42,19 @@ std::string coordinatesFault(const std::vector<float>& values, const char* what)
     return finiteFault(values, what);
 }
 
+// Colours and texture coordinates are stored as fractions: a value past 0 or 1 is no
+// colour, and no 16-bit texture coordinate of a compressed file.
+template <typename Values>
+std::string unitRangeFault(const Values& values, const char* what) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (!(values[i] >= 0.0f && values[i] <= 1.0f)) {
+            return std::string("has a ") + what + " value of " + std::to_string(values[i]) +
+                   " at " + std::to_string(i) + ", outside 0 to 1";
+        }
+    }
+    return "";
+}
+
 // Texture coordinates are optional: none, or two for each vertex.
 std::string uvsFault(const Part& part) {
     if (part.uvs.empty()) return "";
@@ -48,7 +63,24 @@ std::string uvsFault(const Part& part) {
                " texture coordinate values, not two for each of its " +
                std::to_string(vertexCount(part)) + " vertices";
     }
-    return finiteFault(part.uvs, "texture coordinate");
+    if (std::string fault = finiteFault(part.uvs, "texture coordinate"); !fault.empty()) {
+        return fault;
+    }
+    return unitRangeFault(part.uvs, "texture coordinate");
+}
+
+// A normal of another length would be quantized past 8 bits, or light the part wrongly.
+std::string normalLengthFault(const Part& part) {
+    for (size_t v = 0; v < vertexCount(part); ++v) {
+        const float* n = &part.normals[3 * v];
+        const double length =
+            std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+        if (std::fabs(length - 1.0) > normalLengthTolerance) {
+            return "has a normal of length " + std::to_string(length) + " at vertex " +
+                   std::to_string(v) + ", not of unit length";
+        }
+    }
+    return "";
 }
 
 std::string partFault(const Part& part) {
@@ -66,7 +98,9 @@ std::string partFault(const Part& part) {
         return "has " + std::to_string(part.normals.size() / 3) + " normals for " +
                std::to_string(vertexCount(part)) + " vertices";
     }
+    if (std::string fault = normalLengthFault(part); !fault.empty()) return fault;
     if (std::string fault = uvsFault(part); !fault.empty()) return fault;
+    if (std::string fault = unitRangeFault(part.color, "colour"); !fault.empty()) return fault;
     if (part.indices.size() % 3 != 0) {
         return "has " + std::to_string(part.indices.size()) +
                " indices, not three for each triangle";

@@ -9,8 +9,9 @@
 namespace zelkrin::internal {
 
 // At least one part and one triangle; each part with a name, positions and normals in
-// threes and one normal for each position, no texture coordinates or two for each
-// position, finite coordinates and indices within its vertices.
+// threes and one normal for each position, each normal of unit length, no texture
+// coordinates or two for each position, each from 0 to 1, a colour from 0 to 1, finite
+// coordinates and indices within its vertices.
 std::string meshFault(const Mesh& mesh);
 
 // The OBJ and MTL name parts on lines that readers split at spaces: the names must be

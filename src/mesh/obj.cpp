@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+
+#include "mesh/key_index.h"
 
 namespace zelkrin::internal {
 
@@ -26,7 +27,7 @@ std::string header(const Mesh& mesh, const std::string& software) {
 }
 
 // Numbers each distinct pair or triple once, from 1, as OBJ's v, vt and vn lines count,
-// and writes the line of each new one.
+// and writes the line of each new one. Values are told apart by their bits, as they print.
 template <int N>
 class Numbers {
 public:
@@ -35,21 +36,14 @@ public:
     size_t numberOf(const float* v, std::string& lines) {
         std::array<std::uint32_t, N> key;
         std::memcpy(key.data(), v, sizeof key);
-        const auto [found, added] = numbers_.try_emplace(key, numbers_.size() + 1);
+        const auto [number, added] = numbers_.insert(key);
         if (added) lines += floats(tag_, v, N);
-        return found->second;
+        return size_t(number) + 1;
     }
 
 private:
-    struct Hash {
-        size_t operator()(const std::array<std::uint32_t, N>& k) const {
-            size_t hash = 0;
-            for (std::uint32_t word : k) hash = hash * 19349663u ^ word;
-            return hash;
-        }
-    };
     const char* tag_;
-    std::unordered_map<std::array<std::uint32_t, N>, size_t, Hash> numbers_;
+    KeyIndex<std::array<std::uint32_t, N>, WordsHash> numbers_;
 };
 
 struct ObjNumbers {
@@ -88,10 +82,9 @@ void appendPart(std::string& obj, const Part& part, ObjNumbers& numbers) {
 
 }  // namespace
 
-std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software) {
-    std::string obj = header(mesh, software) +
-                      "# Y up, about 10 units tall at --scale 1; front view from +Z.\n" +
-                      "mtllib " + mtlName + "\n";
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software,
+                    const std::string& frame) {
+    std::string obj = header(mesh, software) + "# " + frame + "\n" + "mtllib " + mtlName + "\n";
     ObjNumbers numbers;
     for (const Part& part : mesh.parts) appendPart(obj, part, numbers);
     return obj;

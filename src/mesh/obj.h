@@ -8,8 +8,9 @@
 namespace zelkrin::internal {
 
 // The OBJ text, naming `mtlName` (the MTL file beside it) in its mtllib line; `software`
-// names the program in its first comment.
-std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software);
+// names the program in its first comment, and `frame`, the second, says how the mesh stands.
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software,
+                    const std::string& frame);
 
 std::string mtlFile(const Mesh& mesh, const std::string& software);
 

@@ -1,11 +1,9 @@
 #include "mesh/stl.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
+
+#include "mesh/little_endian.h"
 
 namespace zelkrin::internal {
 
@@ -14,16 +12,6 @@ namespace {
 using Point = std::array<float, 3>;
 
 constexpr size_t headerSize = 80;
-
-float lowestHeight(const Mesh& mesh) {
-    float lowest = std::numeric_limits<float>::infinity();
-    for (const Part& part : mesh.parts) {
-        for (size_t i = 1; i < part.positions.size(); i += 3) {
-            lowest = std::min(lowest, part.positions[i]);
-        }
-    }
-    return lowest;
-}
 
 // A quarter turn about x takes y up to z up and the front from +z to -y; the same
 // position gives the same bits every time, so the surface stays closed. + 0.0f makes
@@ -41,15 +29,7 @@ Point facetNormal(const Point& a, const Point& b, const Point& c) {
 }
 
 void appendFloats(std::string& out, const Point& p) {
-    for (float f : p) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int byte = 0; byte < 4; ++byte) out += char(bits >> (8 * byte) & 0xff);
-    }
-}
-
-void appendWord(std::string& out, std::uint32_t value) {
-    for (int byte = 0; byte < 4; ++byte) out += char(value >> (8 * byte) & 0xff);
+    for (float f : p) appendLittleEndian(out, f);
 }
 
 // Not "solid" at the start, which readers take for the text format.
@@ -66,8 +46,8 @@ std::string stlFile(const Mesh& mesh, const std::string& software) {
     const size_t triangles = triangleCount(mesh);
     std::string out = header(mesh, software);
     out.reserve(headerSize + 4 + 50 * triangles);
-    appendWord(out, std::uint32_t(triangles));
-    const float lowest = lowestHeight(mesh);
+    appendLittleEndian(out, std::uint32_t(triangles));
+    const float lowest = float(boundsOf({&mesh}).low[1]);
     for (const Part& part : mesh.parts) {
         for (size_t t = 0; t < triangleCount(part); ++t) {
             Point corners[3];

@@ -1,13 +1,17 @@
 // The library at its edges: values after a move, equality, and writers that check any mesh
 // a caller hands them, fuzzed with random edits of a real one.
+#include <gtest/gtest.h>
 #include <tiny_gltf.h>
 #include <zelkrin/zelkrin.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -133,6 +137,19 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
         {"a texture coordinate not finite",
          [](zelkrin::Mesh& m) { m.parts[1].uvs = {0, 0, 1, 0, 0, INFINITY}; },
          "part 1 \"flag\" has a texture coordinate value that is not finite, at 5", true},
+        {"a normal of length 2", [](zelkrin::Mesh& m) { m.parts[0].normals[5] = 2; },
+         "part 0 \"tile\" has a normal of length 2.000000 at vertex 1, not of unit length", true},
+        {"a texture coordinate past 1", [](zelkrin::Mesh& m) { m.parts[0].uvs[2] = 2; },
+         "part 0 \"tile\" has a texture coordinate value of 2.000000 at 2, outside 0 to 1", true},
+        {"a texture coordinate below 0", [](zelkrin::Mesh& m) { m.parts[0].uvs[3] = -1; },
+         "has a texture coordinate value of -1.000000 at 3, outside 0 to 1", true},
+        {"a colour outside 0 to 1",
+         [](zelkrin::Mesh& m) {
+             m.parts[1].color = {2, -1, 0.5f};
+         },
+         "part 1 \"flag\" has a colour value of 2.000000 at 0, outside 0 to 1", true},
+        {"a colour that is not a number", [](zelkrin::Mesh& m) { m.parts[0].color[2] = NAN; },
+         "part 0 \"tile\" has a colour value of nan at 2", true},
         {"a space in a name", [](zelkrin::Mesh& m) { m.parts[0].name = "my tile"; },
          "part 0 \"my tile\" has a space in its name", false},
         {"one name twice", [](zelkrin::Mesh& m) { m.parts[1].name = "tile"; },
@@ -144,7 +161,10 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
         c.edit(mesh);
         std::vector<std::function<void()>> writers = {[&] { zelkrin::objText(mesh, "m.mtl"); },
                                                       [&] { zelkrin::mtlText(mesh); }};
-        if (c.gltfToo) writers.push_back([&] { zelkrin::gltfBytes(mesh, false); });
+        if (c.gltfToo) {
+            writers.push_back([&] { zelkrin::gltfBytes(mesh, false); });
+            writers.push_back([&] { zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{true, true}); });
+        }
         for (const auto& write : writers) {
             try {
                 write();
@@ -156,6 +176,59 @@ TEST(Writers, AFaultyMeshIsRefusedNamingThePartAndTheFault) {
         if (!c.gltfToo) {
             EXPECT_TRUE(readsAsGltf(zelkrin::gltfBytes(mesh, true)));
         }
+    }
+}
+
+// The spellings that read as a detail or as GltfOptions{} either mean what they say or do
+// not compile.
+template <typename Number, typename = void>
+struct BuildsFromANumber : std::false_type {};
+template <typename Number>
+struct BuildsFromANumber<Number, std::void_t<decltype(zelkrin::buildMesh(
+                                     std::declval<zelkrin::Toadstool>(), std::declval<Number>()))>>
+    : std::true_type {};
+template <typename T, typename = void>
+struct BuildsFromOneBracedNumber : std::false_type {};
+template <typename T>
+struct BuildsFromOneBracedNumber<
+    T, std::void_t<decltype(zelkrin::buildMesh(std::declval<T>(), {128}))>> : std::true_type {};
+template <typename Number, typename = void>
+struct WritesGltfFromANumber : std::false_type {};
+template <typename Number>
+struct WritesGltfFromANumber<Number, std::void_t<decltype(zelkrin::gltfBytes(
+                                         std::declval<zelkrin::Mesh>(), std::declval<Number>()))>>
+    : std::true_type {};
+
+static_assert(!BuildsFromANumber<int>::value, "buildMesh(t, 128) could mean a detail");
+static_assert(BuildsFromANumber<double>::value && BuildsFromANumber<float>::value);
+static_assert(!BuildsFromOneBracedNumber<zelkrin::Toadstool>::value,
+              "buildMesh(t, {128}) could mean a detail");
+static_assert(WritesGltfFromANumber<bool>::value && !WritesGltfFromANumber<int>::value);
+
+TEST(Spellings, EmptyBracesMeanTheDefaultOptions) {
+    const zelkrin::Toadstool t = zelkrin::grow(1797933600u, 2);
+    const zelkrin::Mesh mesh = zelkrin::buildMesh(t, {});
+    EXPECT_EQ(mesh, zelkrin::buildMesh(t, zelkrin::MeshOptions{1.0, zelkrin::defaultDetail}));
+    EXPECT_EQ(zelkrin::gltfBytes(mesh, {}), zelkrin::gltfBytes(mesh, true));
+    EXPECT_EQ(zelkrin::gltfBytes(mesh, {}).substr(0, 4), "glTF");
+    EXPECT_EQ(zelkrin::gltfBytes(mesh, {false}), zelkrin::gltfBytes(mesh, false));
+}
+
+// A mesh whose positions all coincide is compressed with a step that can be undone: every
+// node's scale is positive and the file holds no value that JSON cannot (a NaN is null).
+TEST(Writers, APointLikeMeshIsCompressedWithAStepThatCanBeUndone) {
+    zelkrin::Mesh mesh = handMade();
+    for (zelkrin::Part& part : mesh.parts) {
+        for (float& value : part.positions) value = 3.5f;
+    }
+    const std::string text = zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{false, true});
+    EXPECT_EQ(text.find("null"), std::string::npos);
+    const nlohmann::json gltf = nlohmann::json::parse(text);
+    ASSERT_EQ(gltf["nodes"].size(), 3u);
+    for (const nlohmann::json& node : gltf["nodes"]) {
+        if (!node.contains("mesh")) continue;
+        EXPECT_EQ(node["scale"], nlohmann::json({1.0, 1.0, 1.0}));
+        EXPECT_EQ(node["translation"], nlohmann::json({3.5, 3.5, 3.5}));
     }
 }
 
@@ -252,6 +325,29 @@ TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
     EXPECT_THROW(zelkrin::gltfLodBytes(t, {64, 16}, 1e7, true), std::invalid_argument);
 }
 
+// The OBJ says how tall the mesh it holds is, whatever scale it was built at.
+TEST(Writers, TheObjSaysTheHeightOfItsOwnMesh) {
+    const zelkrin::Toadstool t = zelkrin::grow(1797933600u, 1);
+    for (double scale : {1.0, 2.5, 1000.0}) {
+        const zelkrin::Mesh mesh = zelkrin::buildMesh(t, {scale, 16});
+        float low = HUGE_VALF, high = -HUGE_VALF;
+        for (const zelkrin::Part& part : mesh.parts) {
+            for (size_t i = 1; i < part.positions.size(); i += 3) {
+                low = std::min(low, part.positions[i]);
+                high = std::max(high, part.positions[i]);
+            }
+        }
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "\n# Y up, %.4g units tall; front view from +Z.\n",
+                      double(high) - low);
+        const std::string obj = zelkrin::objText(mesh, "m.mtl");
+        EXPECT_NE(obj.find(expected), std::string::npos) << obj.substr(0, 120);
+        EXPECT_EQ(obj.find("--scale"), std::string::npos);
+    }
+    EXPECT_NE(zelkrin::objText(handMade(), "m.mtl").find("# Y up, 1 units tall;"),
+              std::string::npos);
+}
+
 // The OBJ's mtllib line ends at a space or a new line, which would lose the file's name or
 // add lines of the caller's to the OBJ.
 TEST(Writers, TheMaterialFileNameIsRefusedWithASpaceOrAControlCharacter) {
@@ -271,21 +367,49 @@ TEST(Writers, RandomEditsOfARealMeshAreWrittenOrRefused) {
     for (int round = 0; round < 300; ++round) {
         zelkrin::Mesh mesh = real;
         zelkrin::Part& part = mesh.parts[random() % mesh.parts.size()];
-        switch (random() % 7) {
-            case 0: part.indices[random() % part.indices.size()] = std::uint32_t(random()); break;
-            case 1: part.positions.resize(random() % (part.positions.size() + 4)); break;
-            case 2: part.normals.resize(random() % (part.normals.size() + 4)); break;
-            case 3: part.indices.resize(random() % (part.indices.size() + 4)); break;
-            case 4: part.positions[random() % part.positions.size()] = float(random()); break;
-            case 5: part.name = std::string(random() % 3, char(random() % 128)); break;
+        switch (random() % 11) {
+            case 0:
+                part.indices[random() % part.indices.size()] = std::uint32_t(random());
+                break;
+            case 1:
+                part.positions.resize(random() % (part.positions.size() + 4));
+                break;
+            case 2:
+                part.normals.resize(random() % (part.normals.size() + 4));
+                break;
+            case 3:
+                part.indices.resize(random() % (part.indices.size() + 4));
+                break;
+            case 4:
+                part.positions[random() % part.positions.size()] = float(random());
+                break;
+            case 5:
+                part.name = std::string(random() % 3, char(random() % 128));
+                break;
             case 6:
                 part.uvs.resize(random() % (part.uvs.size() + 4));
                 break;
+            case 7:
+                part.normals[random() % part.normals.size()] *= float(random() % 5);
+                break;
+            case 8:
+                part.uvs[random() % part.uvs.size()] += float(random() % 3) - 1.0f;
+                break;
+            case 9:
+                part.color[random() % 3] += float(random() % 3) - 1.0f;
+                break;
+            case 10:
+                for (zelkrin::Part& each : mesh.parts) {
+                    for (float& value : each.positions) value = 1.0f;
+                }
+                break;
         }
-        for (bool binary : {false, true}) {
+        for (const zelkrin::GltfOptions options :
+             {zelkrin::GltfOptions{false, false}, zelkrin::GltfOptions{true, false},
+              zelkrin::GltfOptions{false, true}}) {
             try {
-                const std::string file = zelkrin::gltfBytes(mesh, binary);
-                EXPECT_FALSE(file.empty());
+                const std::string file = zelkrin::gltfBytes(mesh, options);
+                EXPECT_EQ(file.find("null"), std::string::npos);
                 ++written;
             } catch (const std::invalid_argument&) {
                 ++refused;

@@ -184,7 +184,7 @@ std::vector<std::array<float, 8>> objCorners(const ObjFile& obj, const std::stri
 }
 
 TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
-    const ObjFile obj = readObj(objFile(*mesh, "third.mtl", software));
+    const ObjFile obj = readObj(objFile(*mesh, "third.mtl", software, "Y up."));
     EXPECT_EQ(obj.mtllib, "third.mtl");
     ASSERT_EQ(obj.cornersOf.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -192,7 +192,7 @@ TEST_F(Formats, ObjReadsBackExactlyWithItsMaterials) {
         EXPECT_EQ(obj.materialOf.at(part(i).name), part(i).name);
         EXPECT_EQ(objCorners(obj, part(i).name), partCorners(part(i)));
     }
-    const std::string text = objFile(*mesh, "third.mtl", software);
+    const std::string text = objFile(*mesh, "third.mtl", software, "Y up.");
     EXPECT_NE(text.find("seed 1797933600, generation 3"), std::string::npos);
 
     // Kd is linear, as the glTF base colour is, so both files look alike in Blender.
@@ -227,7 +227,7 @@ TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
         SCOPED_TRACE("seed " + std::to_string(c.seed) + " generation " +
                      std::to_string(c.generation) + " scale " + std::to_string(c.scale));
         const ObjFile obj =
-            readObj(objFile(fileMeshOf(c.seed, c.generation, c.scale), "t.mtl", software));
+            readObj(objFile(fileMeshOf(c.seed, c.generation, c.scale), "t.mtl", software, "Y up."));
         std::map<std::array<size_t, 2>, int> directedEdges;  // by position number
         std::map<std::string, std::set<size_t>> positionsOf;
         for (const auto& [part, corners] : obj.cornersOf) {
