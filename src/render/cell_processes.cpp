@@ -138,10 +138,11 @@ std::string howItEnded(pid_t pid) {
 
 }  // namespace
 
-CellProcesses::CellProcesses(int count, int workers, int window,
+CellProcesses::CellProcesses(int count, int workers, int window, CellShape shape,
                              const std::function<CellRenderer()>& newRenderer)
-    : count_(count), window_(window) {
+    : count_(count), window_(window), shape_(shape) {
     const pid_t parent = getpid();
+    workers_.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i) {
         int sockets[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -149,9 +150,10 @@ CellProcesses::CellProcesses(int count, int workers, int window,
         }
         const pid_t pid = fork();
         if (pid < 0) {
+            const int error = errno;
             close(sockets[0]);
             close(sockets[1]);
-            throw Failure(std::string("cannot start a worker: ") + std::strerror(errno));
+            throw Failure(std::string("cannot start a worker: ") + std::strerror(error));
         }
         if (pid == 0) {
             // A worker ends with the process that started it, however that one ends.
@@ -164,30 +166,40 @@ CellProcesses::CellProcesses(int count, int workers, int window,
             work(i, sockets[1], newRenderer);
         }
         close(sockets[1]);
-        workers_.push_back({pid, sockets[0], {}, false});
+        workers_.emplace_back(pid, sockets[0]);
     }
     handOut();
 }
 
 // Every worker is told to end before any is waited for: a process takes a few milliseconds
-// to end, and they end side by side.
+// to end, and they end side by side as the workers are destroyed.
 CellProcesses::~CellProcesses() {
-    for (Worker& worker : workers_) {
-        if (worker.pid <= 0) continue;
-        // A worker still busy with a cell is not waited for.
-        if (!worker.cells.empty()) kill(worker.pid, SIGKILL);
-        release(worker);
-    }
-    for (const Worker& worker : workers_) {
-        if (worker.pid > 0) waitpid(worker.pid, nullptr, 0);
-    }
+    for (Worker& worker : workers_) worker.stop();
 }
 
-void CellProcesses::release(Worker& worker) {
-    if (worker.socket < 0) return;
-    sendAll(worker.socket, &noMoreCells, sizeof noMoreCells);
-    close(worker.socket);
-    worker.socket = -1;
+CellProcesses::Worker::Worker(Worker&& other) noexcept
+    : pid(other.pid), socket(other.socket), cells(std::move(other.cells)), stopped(other.stopped) {
+    other.pid = -1;
+    other.socket = -1;
+}
+
+CellProcesses::Worker::~Worker() {
+    stop();
+    if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+void CellProcesses::Worker::stop() {
+    if (pid <= 0) return;
+    // A worker still busy with a cell is not waited for.
+    if (!cells.empty()) kill(pid, SIGKILL);
+    release();
+}
+
+void CellProcesses::Worker::release() {
+    if (socket < 0) return;
+    sendAll(socket, &noMoreCells, sizeof noMoreCells);
+    close(socket);
+    socket = -1;
 }
 
 void CellProcesses::handOut() {
@@ -196,7 +208,7 @@ void CellProcesses::handOut() {
     // others finish theirs.
     if (next_ < count_) return;
     for (Worker& worker : workers_) {
-        if (worker.cells.empty() && worker.pid > 0) release(worker);
+        if (worker.cells.empty() && worker.pid > 0) worker.release();
     }
 }
 
@@ -225,6 +237,7 @@ void CellProcesses::endedBefore(Worker& worker, int cell) {
     const pid_t pid = worker.pid;
     worker.pid = -1;
     close(worker.socket);
+    worker.socket = -1;
     failWith(pid, howItEnded(pid) + " before cell " + std::to_string(cell) + " was done");
 }
 
@@ -238,10 +251,16 @@ void CellProcesses::receiveFrom(Worker& worker) {
         receiveAll(worker.socket, what.data(), what.size());
         throw Failure(what);
     }
-    Image image{header.width, header.height, std::vector<std::uint8_t>(header.bytes),
-                header.channels};
-    if (header.cell != worker.cells.front() ||
-        !receiveAll(worker.socket, image.pixels.data(), header.bytes)) {
+    // A cell of another size is refused before anything is taken of it: the sheet's rows
+    // are copied by the size it was asked for.
+    const std::uint64_t bytes = std::uint64_t(shape_.width) * shape_.height * shape_.channels;
+    if (header.cell != worker.cells.front() || header.width != shape_.width ||
+        header.height != shape_.height || header.channels != shape_.channels ||
+        header.bytes != bytes) {
+        failWith(worker.pid, "sent a broken cell");
+    }
+    Image image{header.width, header.height, std::vector<std::uint8_t>(bytes), header.channels};
+    if (!receiveAll(worker.socket, image.pixels.data(), bytes)) {
         failWith(worker.pid, "sent a broken cell");
     }
     done_.emplace(header.cell, std::move(image));

@@ -52,7 +52,8 @@ void composeSheet(const SheetLayout& layout, const SheetWork& sheet) {
     const long long cellBytes = (long long)layout.cellWidth * layout.cellHeight * sheet.channels;
     const long long fits = std::min<long long>(sheet.count, (64LL << 20) / cellBytes);
     const int window = int(std::max({2LL * layout.columns, 4LL * jobs, fits}));
-    CellProcesses workers(sheet.count, jobs, window, sheet.newRenderer);
+    const CellShape shape{layout.cellWidth, layout.cellHeight, sheet.channels};
+    CellProcesses workers(sheet.count, jobs, window, shape, sheet.newRenderer);
     writeBands(layout, sheet, [&](int cell) { return workers.take(cell); });
 }
 

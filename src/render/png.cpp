@@ -8,6 +8,11 @@
 namespace zelkrin::internal {
 
 void placeImage(Image& sheet, const Image& cell, int left, int top) {
+    const bool fits = cell.channels == sheet.channels && left >= 0 && top >= 0 && cell.width >= 0 &&
+                      cell.height >= 0 && (long long)left + cell.width <= sheet.width &&
+                      (long long)top + cell.height <= sheet.height &&
+                      cell.pixels.size() == cell.rowBytes() * size_t(cell.height);
+    if (!fits) throw std::logic_error("a picture placed outside the sheet");
     for (int y = 0; y < cell.height; ++y) {
         const auto* from = &cell.pixels[y * cell.rowBytes()];
         auto* to = &sheet.pixels[(size_t(top + y) * sheet.width + left) * sheet.channels];

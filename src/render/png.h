@@ -18,7 +18,8 @@ struct Image {
     size_t rowBytes() const { return size_t(width) * channels; }
 };
 
-// Copies `cell` into `sheet` with its top-left corner at (left, top).
+// Copies `cell` into `sheet` with its top-left corner at (left, top); throws
+// std::logic_error where it does not fit or its pixels are not its size.
 void placeImage(Image& sheet, const Image& cell, int left, int top);
 
 // A tEXt chunk: a keyword such as "Title" or "Software", and its Latin-1 text.

@@ -2,11 +2,15 @@
 // a worker that fails or dies.
 #include "render/contact_sheet.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -140,6 +144,94 @@ TEST(ContactSheet, AWorkersFailureOrDeathReachesTheCallerAsOneFailure) {
     EXPECT_NE(killed.find("a worker rendering the sheet was killed by signal 9"), std::string::npos)
         << killed;
     EXPECT_NE(killed.find("before cell 17 was done"), std::string::npos) << killed;
+}
+
+// A worker that sends a cell of another size than the sheet's, or pixels that are not its
+// size, ends the sheet with one failure before anything of the cell is copied.
+TEST(ContactSheet, AWorkerThatSendsABrokenCellIsAFailure) {
+    const struct {
+        const char* name;
+        Image cell;
+    } cases[] = {
+        {"a larger cell", Image{2, 2, std::vector<std::uint8_t>(12, 1)}},
+        {"pixels past the cell's size", Image{1, 1, std::vector<std::uint8_t>(300, 1)}},
+        {"a size past any sheet", Image{50000, 50000, {1, 2, 3}}},
+        {"another number of channels", Image{1, 1, {1, 2, 3, 4}, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string failure = failureOf([&](int cell) {
+            return cell == 17 ? c.cell : Image{1, 1, {0, 0, 0}};
+        });
+        EXPECT_NE(failure.find("a worker rendering the sheet sent a broken cell"),
+                  std::string::npos)
+            << failure;
+    }
+}
+
+TEST(PlaceImage, RefusesAPictureThatDoesNotFit) {
+    Image sheet{4, 2, std::vector<std::uint8_t>(24, 0)};
+    placeImage(sheet, Image{2, 2, std::vector<std::uint8_t>(12, 7)}, 2, 0);
+    EXPECT_EQ(sheet.pixels[23], 7);
+    const struct {
+        Image cell;
+        int left, top;
+    } cases[] = {
+        {Image{2, 2, std::vector<std::uint8_t>(12, 7)}, 3, 0},
+        {Image{2, 2, std::vector<std::uint8_t>(12, 7)}, 0, 1},
+        {Image{1, 1, std::vector<std::uint8_t>(2, 7)}, 0, 0},
+        {Image{1, 1, std::vector<std::uint8_t>(4, 7), 4}, 0, 0},
+        {Image{1, 1, std::vector<std::uint8_t>(3, 7)}, -1, 0},
+        {Image{2147483647, 1, {}}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(placeImage(sheet, c.cell, c.left, c.top), std::logic_error);
+    }
+}
+
+// The lowest limit on open files under which the calling process can open `free` more.
+rlim_t limitLeaving(int free) {
+    int fd = 0;
+    for (int found = 0; found < free; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) ++found;
+    }
+    return rlim_t(fd);
+}
+
+int openDescriptors() {
+    int open = 0;
+    for (int fd = 0; fd < 1024; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
+// A start that fails after some workers are running (here socketpair, once the open files
+// run out) ends and waits for those workers and closes their sockets.
+TEST(CellProcesses, AStartThatFailsPartWayEndsTheWorkersStartedBeforeIt) {
+    const auto renderer = []() -> CellRenderer {
+        return [](int) { return Image{1, 1, {0, 0, 0}}; };
+    };
+    for (int started : {0, 1, 3, 5}) {
+        SCOPED_TRACE(started);
+        const int before = openDescriptors();
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        // Each started worker keeps one socket; a start needs two at once.
+        rlimit limited = saved;
+        limited.rlim_cur = limitLeaving(started + 1);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
+        std::string failure = "no failure";
+        try {
+            CellProcesses workers(20, 8, 20, CellShape{1, 1, 3}, renderer);
+        } catch (const Failure& e) {
+            failure = e.what();
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(failure, "cannot start a worker: Too many open files");
+        EXPECT_EQ(openDescriptors(), before);
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a worker is left running";
+        EXPECT_EQ(errno, ECHILD);
+    }
 }
 
 }  // namespace
