@@ -55,8 +55,15 @@ def parse_seed(text):
 
 
 def exporter_path(context):
+    """The exporter set in the preferences (the program, or the folder that holds it), or
+    the one on PATH."""
     preferences = context.preferences.addons[__name__].preferences
     configured = bpy.path.abspath(preferences.exporter_path.strip())
+    if configured and os.path.isdir(configured):
+        inside = os.path.join(configured, EXPORTER)
+        if not os.path.isfile(inside):
+            raise ToadstoolError(f"{configured} is a folder; choose {EXPORTER} in it")
+        configured = inside
     found = configured if configured else shutil.which(EXPORTER)
     if not found or not os.access(found, os.X_OK):
         where = f"at {configured}" if configured else "on PATH"
@@ -64,9 +71,19 @@ def exporter_path(context):
     return found
 
 
+class UnreadableFile(Exception):
+    """A line of the exporter's file that this add-on cannot read."""
+
+
+def numbers(fields, count, kind):
+    if len(fields) != count:
+        raise UnreadableFile(f"{count} numbers expected")
+    return tuple(kind(f) for f in fields)
+
+
 def read_obj(text):
     """Positions, texture coordinates, normals and each part's faces (position, texture
-    coordinate and normal numbers, from 0)."""
+    coordinate and normal numbers, from 0), each checked against what came before it."""
     positions, uvs, normals, faces = [], [], [], {}
     part = None
     for line in text.splitlines():
@@ -74,17 +91,24 @@ def read_obj(text):
         if not fields:
             continue
         if fields[0] == "v":
-            positions.append(tuple(float(f) for f in fields[1:4]))
+            positions.append(numbers(fields[1:], 3, float))
         elif fields[0] == "vt":
-            uvs.append(tuple(float(f) for f in fields[1:3]))
+            uvs.append(numbers(fields[1:], 2, float))
         elif fields[0] == "vn":
-            normals.append(tuple(float(f) for f in fields[1:4]))
+            normals.append(numbers(fields[1:], 3, float))
         elif fields[0] == "o":
             part = fields[1]
             faces[part] = []
         elif fields[0] == "f":
-            corners = [corner.split("/") for corner in fields[1:4]]
-            faces[part].append([(int(v) - 1, int(t) - 1, int(n) - 1) for v, t, n in corners])
+            if part is None:
+                raise UnreadableFile("a face before any part")
+            corners = [numbers(corner.split("/"), 3, int) for corner in fields[1:]]
+            if len(corners) != 3:
+                raise UnreadableFile("a face without three corners")
+            for corner, known in zip(zip(*corners), (positions, uvs, normals)):
+                if not all(1 <= number <= len(known) for number in corner):
+                    raise UnreadableFile("a face's corner that no line before it gives")
+            faces[part].append([(v - 1, t - 1, n - 1) for v, t, n in corners])
     return positions, uvs, normals, faces
 
 
@@ -96,18 +120,37 @@ def read_mtl(text):
         if fields[:1] == ["newmtl"]:
             name = fields[1]
         elif fields[:1] == ["Kd"]:
-            colors[name] = tuple(float(f) for f in fields[1:4])
+            colors[name] = numbers(fields[1:], 3, float)
     return colors
 
 
-def exported_toadstool(exporter, seed, generation, scale, detail):
+def read_toadstool(obj_text, mtl_text):
+    """The OBJ's positions, texture coordinates and faces of each part, and the MTL's colour
+    of each; a file cut short or garbled is a ToadstoolError."""
+    try:
+        positions, uvs, _, faces = read_obj(obj_text)
+        colors = read_mtl(mtl_text)
+        for name in PARTS:
+            if name not in faces or name not in colors:
+                raise UnreadableFile(f"no part {name}")
+    except (UnreadableFile, ValueError, IndexError) as error:
+        reason = str(error) or "it is cut short"
+        raise ToadstoolError(f"{EXPORTER} wrote a model that cannot be read: {reason}") from None
+    return positions, uvs, faces, colors
+
+
+def exported_toadstool(exporter, seed, generation, scale, detail, time_limit):
     """The exporter's OBJ and MTL texts for the toadstool."""
     with tempfile.TemporaryDirectory(prefix="zelkrin-") as folder:
         obj = os.path.join(folder, "toadstool.obj")
-        result = subprocess.run([exporter, "-q", "--seed", str(seed), "--generation",
-                                 str(generation), "--scale", repr(scale), "--detail",
-                                 str(detail), obj],
-                                capture_output=True, text=True)
+        try:
+            result = subprocess.run([exporter, "-q", "--seed", str(seed), "--generation",
+                                     str(generation), "--scale", repr(scale), "--detail",
+                                     str(detail), obj],
+                                    capture_output=True, text=True, timeout=time_limit)
+        except subprocess.TimeoutExpired:
+            raise ToadstoolError(f"{EXPORTER} did not finish in {time_limit:g} s, the time "
+                                 "limit set in the add-on's preferences") from None
         if result.returncode != 0:
             message = result.stderr.strip().splitlines()
             raise ToadstoolError(message[-1] if message else f"{EXPORTER} failed")
@@ -173,11 +216,10 @@ def part_object(name, positions, uvs, faces, material, lift):
     return part
 
 
-def add_toadstool(context, operator, seed, generation, scale, detail, obj_text, mtl_text):
+def add_toadstool(context, operator, seed, generation, scale, detail, toadstool):
     """An empty standing where Blender's own Add > Mesh objects stand (the 3D cursor, aligned
     as the operator says), and the three parts under it, the stem's foot at its origin."""
-    positions, uvs, _, faces = read_obj(obj_text)
-    colors = read_mtl(mtl_text)
+    positions, uvs, faces, colors = toadstool
     root = object_utils.object_data_add(context, None, operator=operator, name="toadstool")
     root.empty_display_type = "PLAIN_AXES"
     # Blender's integer properties hold 32 signed bits, too few for every seed.
@@ -223,15 +265,16 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
         try:
             seed = parse_seed(self.seed)
             scale = usable_scale(self.scale)
-            obj_text, mtl_text = exported_toadstool(exporter_path(context), seed,
-                                                    self.generation, scale, self.detail)
+            preferences = context.preferences.addons[__name__].preferences
+            texts = exported_toadstool(exporter_path(context), seed, self.generation, scale,
+                                       self.detail, preferences.time_limit)
+            toadstool = read_toadstool(*texts)
         except (ToadstoolError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         # Kept, so that adjusting the other values later keeps this toadstool.
         self.seed = str(seed)
-        add_toadstool(context, self, seed, self.generation, scale, self.detail, obj_text,
-                      mtl_text)
+        add_toadstool(context, self, seed, self.generation, scale, self.detail, toadstool)
         return {"FINISHED"}
 
 
@@ -240,12 +283,18 @@ class ZelkrinToadstoolPreferences(bpy.types.AddonPreferences):
 
     exporter_path: StringProperty(
         name="zelkrin-export",
-        description="The exporter to run; empty: zelkrin-export on PATH",
+        description="The exporter to run, or the folder that holds it; empty: zelkrin-export "
+                    "on PATH",
         subtype="FILE_PATH",
         default="")
+    time_limit: FloatProperty(
+        name="Time limit (seconds)",
+        description="How long the exporter may take for one toadstool before it is stopped",
+        default=120.0, min=1.0, max=3600.0)
 
     def draw(self, context):
         self.layout.prop(self, "exporter_path")
+        self.layout.prop(self, "time_limit")
 
 
 def menu_func(self, context):

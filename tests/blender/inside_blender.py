@@ -8,9 +8,11 @@ ADDON CASES_JSON OUT_JSON RENDER_PNG."""
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import addon_utils
 import bpy
@@ -117,6 +119,50 @@ result, error = run(seed="5")
 report["refusals"]["no exporter on PATH"] = {"result": result, "error": error,
                                              "objects": len(bpy.data.objects)}
 os.environ["PATH"] = path
+
+# Stand-ins for the exporter: one that writes its OBJ cut short, one whose faces name a
+# texture coordinate that is not a number, one that never ends; and the exporter's folder
+# set in place of the program, with and without the program in it.
+stand_ins = tempfile.mkdtemp(prefix="zelkrin-stand-ins-")
+real_exporter = shutil.which("zelkrin-export")
+STAND_IN = """#!/usr/bin/env python3
+import subprocess, sys, time
+if {hang}:
+    time.sleep(3600)
+subprocess.run([{real!r}] + sys.argv[1:], check=True)
+path = sys.argv[-1]
+text = open(path).read()
+if {cut}:
+    text = text[:len(text) // 2]
+else:
+    text = text.replace("\\nf ", "\\nf 1/x/1 2/2/2 3/3/3\\n#", 1)
+open(path, "w").write(text)
+"""
+for name, hang, cut in [("cut", False, True), ("garbled", False, False), ("hangs", True, False)]:
+    with open(os.path.join(stand_ins, name), "w") as f:
+        f.write(STAND_IN.format(hang=hang, cut=cut, real=real_exporter))
+    os.chmod(os.path.join(stand_ins, name), 0o755)
+preferences.time_limit = 2.0
+for name in ["cut", "garbled", "hangs"]:
+    clear()
+    preferences.exporter_path = os.path.join(stand_ins, name)
+    started = time.monotonic()
+    result, error = run(seed="5")
+    report["refusals"]["exporter " + name] = {"result": result, "error": error,
+                                              "objects": len(bpy.data.objects),
+                                              "seconds": time.monotonic() - started}
+clear()
+preferences.exporter_path = stand_ins
+result, error = run(seed="5")
+report["refusals"]["a folder without the exporter"] = {"result": result, "error": error,
+                                                       "objects": len(bpy.data.objects)}
+clear()
+preferences.exporter_path = os.path.dirname(real_exporter)
+result, error = run(seed="5")
+report["folder with the exporter"] = {"result": result, "error": error,
+                                      "objects": len(bpy.data.objects)}
+preferences.exporter_path = ""
+clear()
 
 # The exporter's own OBJ through Blender's OBJ importer: its parts, materials and pieces.
 def islands(mesh):

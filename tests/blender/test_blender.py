@@ -199,6 +199,27 @@ class AddOn(unittest.TestCase):
                               "package", missing["error"])
                 self.assertEqual(missing["objects"], 0)
 
+    def test_a_broken_or_hanging_exporter_is_a_report_that_adds_nothing(self):
+        refusals = self.report["refusals"]
+        for name, message in [("cut", "zelkrin-export wrote a model that cannot be read"),
+                              ("garbled", "zelkrin-export wrote a model that cannot be read"),
+                              ("hangs", "zelkrin-export did not finish in 2 s, the time limit")]:
+            with self.subTest(name):
+                refused = refusals["exporter " + name]
+                self.assertIsNone(refused["result"])
+                self.assertIn(message, refused["error"])
+                self.assertNotIn("Traceback", refused["error"])
+                self.assertEqual(refused["objects"], 0)
+        self.assertLess(refusals["exporter hangs"]["seconds"], 30)
+
+    def test_the_exporters_folder_may_stand_for_the_exporter(self):
+        folder = self.report["refusals"]["a folder without the exporter"]
+        self.assertIn("is a folder; choose zelkrin-export in it", folder["error"])
+        self.assertEqual(folder["objects"], 0)
+        found = self.report["folder with the exporter"]
+        self.assertEqual(found["result"], ["FINISHED"], found["error"])
+        self.assertEqual(found["objects"], 4)
+
     def test_the_front_view_shows_the_viewers_first_frame(self):
         picture = os.path.join(self.tmp, "viewer.png")
         subprocess.run([EXPORTER, "-q", "--seed", CASES[0]["seed"], picture], check=True)
