@@ -17,3 +17,20 @@ for (let round = 0; round <= rounds; ++round) {
 }
 times.sort((a, b) => a - b);
 console.log(times[Math.floor(times.length / 2)].toFixed(3));
+
+// Near the last generation, growing costs most: a mesh of the toadstool that grow gave
+// against one of a plain { seed, generation }, which is grown again, as every buildMesh
+// did before grow's value held its toadstool. Milliseconds, medians of three.
+const late = { seed: 1797933600, generation: 999999 };
+function median(call) {
+  const runs = [0, 1, 2].map(() => {
+    const start = performance.now();
+    call();
+    return performance.now() - start;
+  });
+  return runs.sort((a, b) => a - b)[1];
+}
+const held = z.grow(late.seed, late.generation);
+console.log(`generation ${late.generation}: grow ${median(() => z.grow(late.seed, late.generation)).toFixed(1)}` +
+            `, buildMesh of grow's value ${median(() => z.buildMesh(held)).toFixed(1)}` +
+            `, buildMesh of a plain value ${median(() => z.buildMesh(late)).toFixed(1)}`);

@@ -1,10 +1,13 @@
 // The library for JavaScript: grow, buildMesh and gltfBytes as the package's module gives
-// them. Every value crosses as a plain JavaScript value or a typed array copied out of the
-// module's memory, so the caller has nothing to free; a bad argument throws a RangeError
-// or TypeError with the library's message.
+// them. A grown toadstool crosses as a handle that index.js owns and frees; every other
+// value as a plain JavaScript value or a typed array copied out of the module's memory. A
+// bad argument throws a RangeError or TypeError in the exporter's words, under the
+// package's names.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <zelkrin/zelkrin.h>
+
+#include "mesh/file_mesh.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -14,59 +17,55 @@
 namespace {
 
 using emscripten::val;
+using zelkrin::internal::detailRangeText;
+using zelkrin::internal::scaleRangeText;
 
 [[noreturn]] void fail(const char* kind, const std::string& message) {
     val::global(kind).new_(message).throw_();
 }
 
-// A whole number in [low, high], or a TypeError or RangeError naming the argument.
-double wholeNumber(const val& value, const char* name, double low, double high) {
-    if (value.typeOf().as<std::string>() != "number") {
-        fail("TypeError", std::string(name) + " must be a number");
+// A number, or a TypeError in the exporter's words that says what was given instead.
+double number(const val& value, const std::string& name, const std::string& range) {
+    const std::string type = value.typeOf().as<std::string>();
+    if (type == "undefined") fail("TypeError", name + " must be " + range + ", not left out");
+    if (type != "number") {
+        const char* article = type == "object" ? "an " : "a ";
+        fail("TypeError", name + " must be " + range + ", not " + article + type);
     }
-    const double number = value.as<double>();
-    if (!(number >= low && number <= high) || std::floor(number) != number) {
-        fail("RangeError", std::string(name) + " must be a whole number from " +
-                               std::to_string((long long)low) + " to " +
-                               std::to_string((long long)high) + ", not " +
-                               value.call<std::string>("toString"));
-    }
-    return number;
+    return value.as<double>();
 }
 
-// A whole number that C++ takes as an int and checks against its own limits, so that a
-// number out of range gets the library's message.
-int integer(const val& value, const char* name) {
-    return int(wholeNumber(value, name, -2147483648.0, 2147483647.0));
+// A whole number in [low, high], or a TypeError or RangeError in the exporter's words.
+double wholeNumber(const val& value, const std::string& name, double low, double high) {
+    const std::string range =
+        "a whole number from " + std::to_string((long long)low) + " to " +
+        std::to_string((long long)high);
+    const double n = number(value, name, range);
+    if (!(n >= low && n <= high) || std::floor(n) != n) {
+        fail("RangeError", name + " must be " + range + ", not " + value.call<std::string>("toString"));
+    }
+    return n;
 }
 
-// The library's call, its std::invalid_argument thrown on as a RangeError.
+// The library's call, its std::invalid_argument thrown on as a RangeError under the
+// package's own name of the function.
 template <typename Call>
 auto checked(Call call) {
     try {
         return call();
     } catch (const std::invalid_argument& e) {
-        fail("RangeError", e.what());
+        const std::string message = e.what();
+        const std::string library = "zelkrin::";
+        fail("RangeError", message.rfind(library, 0) == 0 ? message.substr(library.size())
+                                                           : message);
     }
 }
 
-zelkrin::Toadstool grown(const val& seed, const val& generation) {
+zelkrin::Toadstool grow(const val& seed, const val& generation) {
     const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
-    const int g = integer(generation, "generation");
+    const int g = int(wholeNumber(generation, "generation", zelkrin::firstGeneration,
+                                  zelkrin::lastGeneration));
     return checked([&] { return zelkrin::grow(s, g); });
-}
-
-zelkrin::Toadstool toadstoolOf(const val& t) {
-    if (t.typeOf().as<std::string>() != "object" || t.isNull()) {
-        fail("TypeError", "the toadstool must be what grow returns");
-    }
-    return grown(t["seed"], t["generation"]);
-}
-
-template <typename T>
-val typedArray(const std::vector<T>& values) {
-    // A view of the module's memory, copied out: the vector goes when the call ends.
-    return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
 }
 
 val colour(const std::array<float, 3>& c) {
@@ -75,8 +74,8 @@ val colour(const std::array<float, 3>& c) {
     return array;
 }
 
-val grow(const val& seed, const val& generation) {
-    const zelkrin::Toadstool t = grown(seed, generation);
+// What a grown toadstool shows to JavaScript.
+val describe(const zelkrin::Toadstool& t) {
     val out = val::object();
     out.set("seed", t.seed());
     out.set("generation", t.generation());
@@ -85,19 +84,38 @@ val grow(const val& seed, const val& generation) {
     return out;
 }
 
-val buildMesh(const val& toadstool, const val& options) {
-    zelkrin::MeshOptions o;
-    if (!options.isUndefined()) {
-        if (!options["scale"].isUndefined()) {
-            if (options["scale"].typeOf().as<std::string>() != "number") {
-                fail("TypeError", "scale must be a number");
-            }
-            o.scale = options["scale"].as<double>();
-        }
-        if (!options["detail"].isUndefined()) o.detail = integer(options["detail"], "detail");
+// A value of grow's that the package no longer holds, or one a caller made: grown again.
+zelkrin::Toadstool toadstoolOf(const val& t) {
+    if (t.typeOf().as<std::string>() != "object" || t.isNull()) {
+        fail("TypeError", "the toadstool must be what grow returns");
     }
-    const zelkrin::Toadstool t = toadstoolOf(toadstool);
-    const zelkrin::Mesh mesh = checked([&] { return zelkrin::buildMesh(t, o); });
+    return grow(t["seed"], t["generation"]);
+}
+
+zelkrin::MeshOptions meshOptionsOf(const val& options) {
+    zelkrin::MeshOptions o;
+    if (options.isUndefined()) return o;
+    if (!options["scale"].isUndefined()) {
+        o.scale = number(options["scale"], "scale", "a number from " + scaleRangeText());
+        if (!zelkrin::internal::isUsableScale(o.scale)) {
+            fail("RangeError", "scale must be a number from " + scaleRangeText() + ", not " +
+                                   options["scale"].call<std::string>("toString"));
+        }
+    }
+    if (!options["detail"].isUndefined()) {
+        o.detail = int(wholeNumber(options["detail"], "detail", zelkrin::smallestDetail,
+                                   zelkrin::largestDetail));
+    }
+    return o;
+}
+
+template <typename T>
+val typedArray(const std::vector<T>& values) {
+    // A view of the module's memory, copied out: the vector goes when the call ends.
+    return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
+}
+
+val meshValue(const zelkrin::Mesh& mesh) {
     val parts = val::array();
     for (const zelkrin::Part& p : mesh.parts) {
         val part = val::object();
@@ -114,6 +132,15 @@ val buildMesh(const val& toadstool, const val& options) {
     out.set("generation", mesh.generation);
     out.set("parts", parts);
     return out;
+}
+
+val buildMeshOf(const zelkrin::Toadstool& t, const val& options) {
+    const zelkrin::MeshOptions o = meshOptionsOf(options);
+    return meshValue(checked([&] { return zelkrin::buildMesh(t, o); }));
+}
+
+val buildMesh(const val& toadstool, const val& options) {
+    return buildMeshOf(toadstoolOf(toadstool), options);
 }
 
 template <typename T>
@@ -162,7 +189,11 @@ std::string version() {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelkrin) {
+    // A grown toadstool, held by the value that index.js's grow gives and freed with it.
+    emscripten::class_<zelkrin::Toadstool>("GrownToadstool");
     emscripten::function("grow", &grow);
+    emscripten::function("describe", &describe);
+    emscripten::function("buildMeshOf", &buildMeshOf);
     emscripten::function("buildMesh", &buildMesh);
     emscripten::function("gltfBytes", &gltfBytes);
     emscripten::function("version", &version);

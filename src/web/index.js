@@ -19,9 +19,26 @@ export default async function createZelkrin(options = {}) {
   const settings = { ...options };
   if (isNode && !settings.wasmBinary) settings.wasmBinary = await nodeWasmBinary();
   const module = await createZelkrinModule(settings);
+  // Each value that grow gives holds its grown toadstool in the module, so that buildMesh
+  // need not grow it again (which takes time in proportion to the generation); it is freed
+  // once the value is collected, so there is still nothing to free. A toadstool of the
+  // caller's own ({ seed, generation }) is grown again.
+  const grown = new WeakMap();
+  const release = new FinalizationRegistry((handle) => handle.delete());
+  function grow(seed, generation) {
+    const handle = module.grow(seed, generation);
+    const toadstool = Object.freeze(module.describe(handle));
+    grown.set(toadstool, handle);
+    release.register(toadstool, handle);
+    return toadstool;
+  }
+  function buildMesh(toadstool, meshOptions) {
+    const handle = grown.get(toadstool);
+    return handle ? module.buildMeshOf(handle, meshOptions) : module.buildMesh(toadstool, meshOptions);
+  }
   return Object.freeze({
-    grow: (seed, generation) => module.grow(seed, generation),
-    buildMesh: (toadstool, meshOptions) => module.buildMesh(toadstool, meshOptions),
+    grow,
+    buildMesh,
     gltfBytes: (mesh, binary = true) => module.gltfBytes(mesh, binary),
     version: () => module.version(),
   });

@@ -7,7 +7,9 @@ import os
 import shutil
 import subprocess
 import sys
+import struct
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -39,6 +41,20 @@ def cap(image):
 
 def mean_colour(image, pixels):
     return [sum(image.at(x, y)[k] for x, y in pixels) / len(pixels) for k in range(3)]
+
+
+def without_extras(glb):
+    """The .glb with its JSON's extras taken out, as a file of another program's would be."""
+    length = struct.unpack_from("<I", glb, 12)[0]
+    document = json.loads(glb[20:20 + length])
+    document["asset"].pop("extras")
+    for node in document["nodes"]:
+        node.pop("extras", None)
+    text = json.dumps(document).encode()
+    text += b" " * (-len(text) % 4)
+    rest = glb[20 + length:]
+    body = struct.pack("<II", len(text), 0x4E4F534A) + text + rest
+    return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
 
 
 class StaticServer:
@@ -138,6 +154,104 @@ class Page(unittest.TestCase):
                         mirrored], check=True)
         with self.assertRaises(AssertionError):
             self.assert_same_frame(read_png(mirrored), viewer)
+
+    def visits(self, visits):
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        base = f"http://127.0.0.1:{self.server.port}/web/page/index.html"
+        ran = subprocess.run(["node", os.path.join(HERE, "page_visits.mjs"), NODE_MODULES,
+                              CHROMIUM, base, folder, json.dumps(visits)],
+                             capture_output=True, text=True, timeout=600)
+        if ran.returncode != 0 and "Failed to launch" in ran.stderr:
+            self.skipTest(f"skipped: Chromium cannot run here: {ran.stderr.strip()[:300]}")
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        report = json.loads(ran.stdout)
+        self.assertEqual(report["errors"], [])
+        return {visit["name"]: visit["steps"] for visit in report["visits"]}
+
+    def test_seeds_and_generations_are_taken_as_the_exporter_takes_them(self):
+        visits = self.visits([
+            {"name": "hexadecimal", "query": "seed=0x10"},
+            {"name": "exponent", "query": "seed=1e3&generation=2"},
+            {"name": "letters", "query": "seed=abc&generation=2"},
+            {"name": "generation 0", "query": "seed=5&generation=0"},
+            {"name": "typed", "query": "seed=5", "steps": [
+                {"fill": ["12abc", "3"]}, {"fill": [" 42 ", "7.0"]}, {"fill": ["", "4"]},
+                {"fill": ["4294967295", ""]}]},
+        ])
+        refused = {
+            "hexadecimal": ("0x10", "", "seed must be a whole number from 0 to 4294967295, not '0x10'"),
+            "exponent": ("1e3", "2", "seed must be a whole number from 0 to 4294967295, not '1e3'"),
+            "letters": ("abc", "2", "seed must be a whole number from 0 to 4294967295, not 'abc'"),
+            "generation 0": ("5", "0", "generation must be a whole number from 1 to 1000000, not '0'"),
+        }
+        for name, (seed, generation, message) in refused.items():
+            with self.subTest(name):
+                first = visits[name][0]
+                self.assertEqual((first["seed"], first["generation"], first["status"]),
+                                 (seed, generation, message))
+                self.assertEqual(first["frames"], 1)  # a black frame, and nothing else
+        typed = visits["typed"]
+        self.assertEqual(typed[1]["status"],
+                         "seed must be a whole number from 0 to 4294967295, not '12abc'")
+        self.assertEqual(typed[1]["seed"], "12abc")
+        self.assertIn("seed=5&generation=1", typed[1]["address"])
+        self.assertEqual(typed[2]["status"],
+                         "generation must be a whole number from 1 to 1000000, not '7.0'")
+        # An empty seed is the current second, as the viewer takes it; an empty generation 1.
+        self.assertEqual(typed[3]["status"], "")
+        self.assertLess(abs(int(typed[3]["seed"]) - time.time()), 120)
+        self.assertEqual(typed[3]["generation"], "4")
+        self.assertIn(f"seed={typed[3]['seed']}&generation=4", typed[3]["address"])
+        self.assertEqual((typed[4]["seed"], typed[4]["generation"], typed[4]["status"]),
+                         ("4294967295", "1", ""))
+
+    def test_a_file_is_said_when_missing_and_reloads_and_downloads_as_shown(self):
+        exported = os.path.join(self.tmp, "edges.glb")
+        subprocess.run([EXPORTER, "-q", "--seed", "7", "--generation", "3", exported],
+                       check=True, timeout=120)
+        bare = os.path.join(self.tmp, "bare.glb")
+        with open(exported, "rb") as f, open(bare, "wb") as out:
+            out.write(without_extras(f.read()))
+        visits = self.visits([
+            {"name": "missing", "query": "glb=/missing.glb"},
+            {"name": "exported", "query": "glb=/edges.glb",
+             "steps": [{"download": True}, {"key": "r"}, {"reload": True}]},
+            {"name": "bare", "query": "glb=/bare.glb", "steps": [{"download": True}, {"key": "r"}]},
+        ])
+        self.assertEqual(visits["missing"][0]["status"],
+                         "cannot show /missing.glb: 404 File not found")
+        first, downloaded, pressed, reloaded = visits["exported"]
+        self.assertEqual((first["seed"], first["generation"], first["status"]), ("7", "3", ""))
+        self.assertEqual(downloaded["download"]["name"], "edges.glb")
+        with open(downloaded["download"]["file"], "rb") as f, open(exported, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        # r leaves the file: the address names the toadstool shown, and reloads it.
+        self.assertEqual(pressed["address"], "?seed=7&generation=4")
+        self.assertEqual((reloaded["seed"], reloaded["generation"], reloaded["address"]),
+                         ("7", "4", "?seed=7&generation=4"))
+        first, downloaded, pressed = visits["bare"]
+        self.assertEqual((first["seed"], first["status"]),
+                         ("", "the file names no seed and generation"))
+        with open(downloaded["download"]["file"], "rb") as f, open(bare, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        self.assertEqual(pressed["status"],
+                         "the file names no seed and generation, so it has no next generation")
+        self.assertEqual(pressed["address"], "?glb=/bare.glb")
+
+    def test_a_thousand_presses_of_r_hold_the_memory(self):
+        pressed = self.visits([{"name": "r", "query": "seed=7&generation=1",
+                                "steps": [{"presses": 1000}]}])["r"][1]
+        early, late = pressed["memory"]["early"], pressed["memory"]["late"]
+        print(f"\n{self.id()}: JS heap {early['heap'] / 2**20:.1f} MiB after 100 presses, "
+              f"{late['heap'] / 2**20:.1f} MiB after 1000; geometries {early['geometries']} and "
+              f"{late['geometries']}, programs {early['programs']} and {late['programs']}",
+              flush=True)
+        self.assertEqual(pressed["generation"], "1001")
+        # One geometry a part and one program, however many toadstools were shown.
+        self.assertEqual((early["geometries"], early["programs"]), (3, 1))
+        self.assertEqual((late["geometries"], late["programs"]), (3, 1))
+        # The page before it disposed its materials grew by 3.8 MiB here, this one by 0.7.
+        self.assertLess(late["heap"] - early["heap"], 2 * 2**20)
 
     def test_keys_and_drags_do_what_the_viewers_do(self):
         seed = SEEDS[0]

@@ -78,26 +78,35 @@ class WebPackage(unittest.TestCase):
         self.assertEqual(report["parts"][2]["color"], [1, 1, 1])
         self.assertEqual((report["glb"]["type"], report["glb"]["magic"], report["gltf"]),
                          ("Uint8Array", "glTF", "{"))
+        self.assertTrue(report["heldIsPlain"])
+        self.assertTrue(report["frozen"])
         errors = report["errors"]
+        # The exporter's words under the package's names: no C++ and no range but the real one.
         expected = {
             "seed -1": ("RangeError", "seed must be a whole number from 0 to 4294967295, not -1"),
             "seed 2^32": ("RangeError", "not 4294967296"),
             "seed 1.5": ("RangeError", "not 1.5"),
-            "seed text": ("TypeError", "seed must be a number"),
+            "seed text": ("TypeError",
+                          "seed must be a whole number from 0 to 4294967295, not a string"),
             "generation 0": ("RangeError",
-                             "zelkrin::grow: the generation must be from 1 to 1000000, not 0"),
-            "generation 1.5": ("RangeError", "generation must be a whole number"),
-            "detail 7": ("RangeError", "zelkrin::buildMesh: the detail must be from 8 to 512, not 7"),
-            "scale 0": ("RangeError",
-                        "zelkrin::buildMesh: the scale must be from 0.000001 to 1000000, not 0"),
+                             "generation must be a whole number from 1 to 1000000, not 0"),
+            "generation 1.5": ("RangeError",
+                               "generation must be a whole number from 1 to 1000000, not 1.5"),
+            "no generation": ("TypeError",
+                              "generation must be a whole number from 1 to 1000000, not left out"),
+            "generation NaN": ("RangeError", "from 1 to 1000000, not NaN"),
+            "detail 7": ("RangeError", "detail must be a whole number from 8 to 512, not 7"),
+            "detail as text": ("TypeError", "detail must be a whole number from 8 to 512, not a string"),
+            "scale 0": ("RangeError", "scale must be a number from 0.000001 to 1000000, not 0"),
             "no toadstool": ("TypeError", "the toadstool must be what grow returns"),
             "an index past the vertices": ("RangeError",
-                                           "zelkrin::gltfBytes: part 0 \"cap\" has index 1000000"),
+                                           "gltfBytes: part 0 \"cap\" has index 1000000"),
         }
         for name, (kind, message) in expected.items():
             with self.subTest(name):
                 self.assertEqual(errors[name]["type"], kind, errors[name])
                 self.assertIn(message, errors[name]["message"])
+                self.assertNotIn("zelkrin::", errors[name]["message"])
 
     def test_npm_pack_installs_into_an_empty_project_offline(self):
         with tempfile.TemporaryDirectory() as folder:

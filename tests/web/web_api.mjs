@@ -35,6 +35,10 @@ console.log(JSON.stringify({
   glb: { type: glb.constructor.name, magic: String.fromCharCode(...glb.slice(0, 4)) },
   gltf: String.fromCharCode(...gltf.slice(0, 1)),
   defaults: z.buildMesh(z.grow(7, 1)).parts.map((p) => p.indices.length / 3),
+  // A toadstool that grow gave and one of the caller's own make the same mesh.
+  heldIsPlain: JSON.stringify(z.gltfBytes(z.buildMesh(t, { detail: 16 }), true)) ===
+    JSON.stringify(z.gltfBytes(z.buildMesh({ seed: 4294967295, generation: 3 }, { detail: 16 }), true)),
+  frozen: Object.isFrozen(t),
   errors: {
     "seed -1": thrown(() => z.grow(-1, 1)),
     "seed 2^32": thrown(() => z.grow(4294967296, 1)),
@@ -42,6 +46,9 @@ console.log(JSON.stringify({
     "seed text": thrown(() => z.grow("5", 1)),
     "generation 0": thrown(() => z.grow(5, 0)),
     "generation 1.5": thrown(() => z.grow(5, 1.5)),
+    "no generation": thrown(() => z.grow(5)),
+    "generation NaN": thrown(() => z.grow(5, NaN)),
+    "detail as text": thrown(() => z.buildMesh(t, { detail: "64" })),
     "detail 7": thrown(() => z.buildMesh(t, { detail: 7 })),
     "scale 0": thrown(() => z.buildMesh(t, { scale: 0 })),
     "no toadstool": thrown(() => z.buildMesh(null)),

@@ -53,6 +53,8 @@ const state = {
   z: null,
   seed: 0,
   generation: 1,
+  mesh: null,  // the library's mesh shown
+  file: null,  // the .glb shown, { url, bytes, named }, or null where the library's mesh is
   rotation: new THREE.Matrix4(),
   zoom: startZoom,
   visible: [true, true],
@@ -79,9 +81,13 @@ function partObject(part) {
   return new THREE.Mesh(geometry, material(part.color));
 }
 
+// What the renderer holds for the objects shown goes with them.
 function clearObjects() {
   for (const group of state.objects) {
-    for (const child of group.children) child.geometry.dispose();
+    for (const child of group.children) {
+      child.geometry.dispose();
+      child.material.dispose();
+    }
     group.clear();
   }
 }
@@ -91,12 +97,29 @@ function objectOf(name) {
   return state.objects[name === "cap" ? 0 : 1];
 }
 
-function show() {
-  const mesh = state.z.buildMesh(state.z.grow(state.seed, state.generation), { scale: 1, detail: 64 });
+function status(text) {
+  document.getElementById("status").textContent = text;
+}
+
+function showFields(seedText, generationText) {
+  document.getElementById("seed").value = seedText;
+  document.getElementById("generation").value = generationText;
+}
+
+// The library's toadstool of a seed and generation; the address then reloads it.
+function show(seed, generation) {
+  const mesh = state.z.buildMesh(state.z.grow(seed, generation), { scale: 1, detail: 64 });
   clearObjects();
   for (const part of mesh.parts) objectOf(part.name).add(partObject(part));
-  state.mesh = mesh;
-  showChoice();
+  Object.assign(state, { seed, generation, file: null, mesh });
+  status("");
+  showFields(String(seed), String(generation));
+  const address = new URL(location.href);
+  address.searchParams.delete("glb");
+  address.searchParams.set("seed", seed);
+  address.searchParams.set("generation", generation);
+  history.replaceState(null, "", address);
+  draw();
 }
 
 // A file's colours are linear; the viewer lights in the sRGB values it shows.
@@ -107,8 +130,18 @@ function srgb(linear) {
 // The meshes of a .glb, each where its nodes put it (a compressed file's positions are
 // whole numbers that their nodes scale back), lit as the viewer lights them.
 async function showFile(url) {
-  const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
-  const gltf = await loader.loadAsync(url);
+  let gltf, bytes;
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    bytes = await response.arrayBuffer();
+    const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
+    gltf = await loader.parseAsync(bytes, new URL(url, location.href).href);
+  } catch (error) {
+    status(`cannot show ${url}: ${error.message}`);
+    draw();
+    return;
+  }
   gltf.scene.updateMatrixWorld(true);
   clearObjects();
   gltf.scene.traverse((node) => {
@@ -119,22 +152,18 @@ async function showFile(url) {
     mesh.matrix.copy(node.matrixWorld);
     objectOf(node.material.name).add(mesh);
   });
+  // The file says which toadstool it holds where the exporter wrote it; r goes on from there.
   const extras = gltf.asset.extras ?? {};
-  state.seed = extras.seed ?? 0;
-  state.generation = extras.generation ?? 1;
-  state.mesh = state.z.buildMesh(state.z.grow(state.seed, state.generation));
-  document.getElementById("seed").value = state.seed;
-  document.getElementById("generation").value = state.generation;
-  draw();
-}
-
-function showChoice() {
-  document.getElementById("seed").value = state.seed;
-  document.getElementById("generation").value = state.generation;
-  const address = new URL(location.href);
-  address.searchParams.set("seed", state.seed);
-  address.searchParams.set("generation", state.generation);
-  history.replaceState(null, "", address);
+  const named = Number.isInteger(extras.seed) && Number.isInteger(extras.generation);
+  state.file = { url, bytes, named };
+  if (named) {
+    Object.assign(state, { seed: extras.seed, generation: extras.generation });
+    showFields(String(extras.seed), String(extras.generation));
+    status("");
+  } else {
+    showFields("", "");
+    status("the file names no seed and generation");
+  }
   draw();
 }
 
@@ -147,6 +176,9 @@ function draw() {
     group.visible = state.visible[i];
   });
   renderer.render(state.scene, state.camera);
+  // What the renderer holds, for a look from outside the page (its tests among them).
+  canvas.dataset.geometries = String(renderer.info.memory.geometries);
+  canvas.dataset.programs = String(renderer.info.programs.length);
   canvas.dataset.frames = String(Number(canvas.dataset.frames ?? 0) + 1);
 }
 
@@ -160,23 +192,61 @@ function zoomed(pixels) {
   return Math.min(zoomLimits[1], Math.max(zoomLimits[0], state.zoom + zoomPerPixel * pixels));
 }
 
-function status(text) {
-  document.getElementById("status").textContent = text;
+// A seed or generation as the exporter takes it: decimal digits only, spaces around them
+// left out; its range in the exporter's words where it is not one.
+function wholeNumber(text, name, low, high) {
+  const digits = text.trim();
+  const value = /^[0-9]{1,18}$/.test(digits) ? Number(digits) : NaN;
+  if (!(value >= low && value <= high)) {
+    throw new RangeError(`${name} must be a whole number from ${low} to ${high}, not '${text}'`);
+  }
+  return value;
 }
 
+function currentSecond() {
+  return Math.floor(Date.now() / 1000) % 4294967296;
+}
+
+// The fields' or the address's seed and generation: an empty seed is the current second,
+// as the viewer takes it, and an empty generation the first. Text that is not one stays in
+// its field, and the status line says what is wrong.
 function choose(seedText, generationText) {
-  const seed = Number(seedText);
-  const generation = Number(generationText);
+  let seed, generation;
   try {
-    state.z.grow(seed, generation);
+    seed = seedText.trim() === "" ? currentSecond() : wholeNumber(seedText, "seed", 0, 4294967295);
+    generation = generationText.trim() === "" ? 1
+                                              : wholeNumber(generationText, "generation", 1, 1000000);
   } catch (error) {
+    showFields(seedText, generationText);
     status(error.message);
+    draw();
     return;
   }
-  status("");
-  state.seed = seed;
-  state.generation = generation;
-  show();
+  show(seed, generation);
+}
+
+// The next generation of what is shown; a file that names no toadstool has none.
+function next() {
+  if (!state.file && !state.mesh) return;  // nothing shown yet: the status says why
+  if (state.file && !state.file.named) {
+    status("the file names no seed and generation, so it has no next generation");
+  } else if (state.generation < 1000000) {
+    show(state.seed, state.generation + 1);
+  }
+}
+
+// The file shown, as it is; else the library's .glb of the toadstool shown.
+function download() {
+  if (!state.file && !state.mesh) return;
+  const bytes = state.file ? state.file.bytes : state.z.gltfBytes(state.mesh, true);
+  const name = state.file ? (new URL(state.file.url, location.href).pathname.split("/").pop() ||
+                             "toadstool.glb")
+                          : `toadstool-${state.seed}-${state.generation}.glb`;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type: "model/gltf-binary" }));
+  link.download = name;
+  link.click();
+  URL.revokeObjectURL(link.href);
 }
 
 function listen() {
@@ -204,9 +274,8 @@ function listen() {
   }, { passive: false });
   window.addEventListener("keydown", (event) => {
     if (event.target instanceof HTMLInputElement) return;
-    if (event.key === "r" && state.generation < 1000000) {
-      state.generation += 1;
-      show();
+    if (event.key === "r") {
+      next();
     } else if (event.key === "1" || event.key === "2") {
       const i = Number(event.key) - 1;
       state.visible[i] = !state.visible[i];
@@ -217,14 +286,7 @@ function listen() {
     event.preventDefault();
     choose(document.getElementById("seed").value, document.getElementById("generation").value);
   });
-  document.getElementById("download").addEventListener("click", () => {
-    const blob = new Blob([state.z.gltfBytes(state.mesh, true)], { type: "model/gltf-binary" });
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = `toadstool-${state.seed}-${state.generation}.glb`;
-    link.click();
-    URL.revokeObjectURL(link.href);
-  });
+  document.getElementById("download").addEventListener("click", download);
 }
 
 const query = new URLSearchParams(location.search);
@@ -233,7 +295,6 @@ listen();
 if (query.get("glb")) {
   await showFile(query.get("glb"));
 } else {
-  choose(query.get("seed") ?? String(Math.floor(Date.now() / 1000) % 4294967296),
-         query.get("generation") ?? "1");
+  choose(query.get("seed") ?? "", query.get("generation") ?? "");
 }
 document.body.dataset.ready = "true";
