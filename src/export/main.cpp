@@ -2,6 +2,7 @@
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 
 #include <CLI/CLI.hpp>
+#include <malloc.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "export/options.h"
 #include "export/output_file.h"
+#include "export/progress.h"
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
@@ -269,6 +271,21 @@ void planPicture(Plan& plan, const PictureRequest& r, const Output& out, const s
     }
 }
 
+// The picture, with a sheet's progress on the terminal unless quiet. A sheet's cells, bands
+// and stripes are each as large as the one before: the memory freed of one is kept for the
+// next, in this process and in the workers forked from it, not handed back to the system
+// and mapped again, which costs page faults and interrupts to every thread.
+std::string sheetOrPicture(const Options& o, const PictureRequest& request,
+                           const GrownToadstool& toadstool) {
+    if (request.count > 1) {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    }
+    Progress progress(o.quiet ? 0 : request.count);
+    return pictureFile(request, toadstool,
+                       [&](int cell) { progress.cellDone(cell, cellSeed(request, cell)); });
+}
+
 // Outputs that name one file, by another path or a link, are written once.
 std::vector<Output> distinctOutputs(const std::vector<Output>& outputs) {
     std::vector<Output> distinct;
@@ -295,7 +312,7 @@ void run(const Options& o) {
     Plan plan;
     for (const Output& out : outputs) {
         if (out.format == Format::png) {
-            if (!picture) picture = pictureFile(request, toadstool);
+            if (!picture) picture = sheetOrPicture(o, request, toadstool);
             planPicture(plan, request, out, *picture);
         } else {
             planModel(plan, o, out, toadstool, meshes);

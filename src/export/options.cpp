@@ -177,8 +177,7 @@ void checkObjName(const std::string& objPath) {
 }
 
 PictureRequest pictureRequest(const Options& o, const std::string& software) {
-    return {o.seed, o.generation, o.width,  o.height,     o.count,
-            o.jobs, software,     !o.quiet, o.transparent};
+    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software, o.transparent};
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {

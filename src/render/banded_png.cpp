@@ -13,40 +13,6 @@ void appendWord(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xff);
 }
 
-void appendChunk(std::string& out, const char type[4], const std::string& data) {
-    appendWord(out, std::uint32_t(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    appendWord(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                        uInt(typed.size()))));
-}
-
-std::string header(int width, int height, int channels) {
-    std::string ihdr;
-    appendWord(ihdr, std::uint32_t(width));
-    appendWord(ihdr, std::uint32_t(height));
-    // 8 bits a channel, RGB or RGBA, deflate, adaptive filtering, no interlace.
-    ihdr += std::string{8, char(channels == 4 ? 6 : 2), 0, 0, 0};
-    return ihdr;
-}
-
-// Each row with the Sub filter: every byte less the one a pixel to its left. Measured on
-// the sheets, it makes the smallest file at zlib's default level.
-std::string filteredRows(const Image& band) {
-    const size_t rowBytes = band.rowBytes();
-    std::string rows;
-    rows.resize((rowBytes + 1) * band.height);
-    for (int y = 0; y < band.height; ++y) {
-        const std::uint8_t* in = &band.pixels[y * rowBytes];
-        char* out = &rows[y * (rowBytes + 1)];
-        out[0] = 1;
-        const size_t first = std::min(rowBytes, size_t(band.channels));
-        std::copy(in, in + first, out + 1);
-        for (size_t i = first; i < rowBytes; ++i) out[1 + i] = char(in[i] - in[i - first]);
-    }
-    return rows;
-}
-
 }  // namespace
 
 BandedPngEncoder::BandedPngEncoder(int width, int height, int channels,
@@ -57,11 +23,9 @@ BandedPngEncoder::BandedPngEncoder(int width, int height, int channels,
       threadCount_(std::max(threads, 1)),
       stripe_{width, 0, {}, channels},
       adler_(std::uint32_t(adler32(0, nullptr, 0))) {
-    file_ = "\x89PNG\r\n\x1a\n";
-    appendChunk(file_, "IHDR", header(width, height, channels));
-    for (const PngText& text : texts) appendChunk(file_, "tEXt", text.keyword + '\0' + text.text);
+    file_ = pngStart(width, height, channels, texts);
     // The zlib stream's header: deflate with a 32 KiB window, at the default level.
-    appendChunk(file_, "IDAT", std::string("\x78\x9c", 2));
+    appendPngChunk(file_, "IDAT", std::string("\x78\x9c", 2));
 }
 
 BandedPngEncoder::~BandedPngEncoder() {
@@ -76,7 +40,8 @@ BandedPngEncoder::~BandedPngEncoder() {
 BandedPngEncoder::Deflated BandedPngEncoder::deflated(const Stripe& stripe) {
     const std::string rows = filteredRows(stripe.rows);
     z_stream z = {};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) {
+    if (deflateInit2(&z, pngDeflateLevel, Z_DEFLATED, -15, pngDeflateMemLevel,
+                     pngDeflateStrategy) != Z_OK) {
         throw std::runtime_error("zlib: out of memory");
     }
     Deflated out{std::string(deflateBound(&z, uLong(rows.size())) + 16, '\0'), 0, rows.size()};
@@ -152,7 +117,7 @@ void BandedPngEncoder::appendReady(std::unique_lock<std::mutex>&) {
          next = deflated_.find(appended_)) {
         adler_ = std::uint32_t(
             adler32_combine(adler_, next->second.adler, z_off_t(next->second.length)));
-        appendChunk(file_, "IDAT", next->second.bytes);
+        appendPngChunk(file_, "IDAT", next->second.bytes);
         deflated_.erase(next);
         ++appended_;
     }
@@ -164,8 +129,8 @@ std::string BandedPngEncoder::finish() {
     for (appendReady(lock); appended_ < submitted_; appendReady(lock)) stripeDeflated_.wait(lock);
     std::string trailer;
     appendWord(trailer, adler_);
-    appendChunk(file_, "IDAT", trailer);
-    appendChunk(file_, "IEND", "");
+    appendPngChunk(file_, "IDAT", trailer);
+    appendPngChunk(file_, "IEND", "");
     return std::move(file_);
 }
 

@@ -1,7 +1,5 @@
 #include "render/contact_sheet.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +16,7 @@ void writeBands(const SheetLayout& layout, const SheetWork& sheet,
             const int cell = row * layout.columns + column;
             if (cell >= sheet.count) break;
             const Image image = takeCell(cell);
-            sheet.cellDone(cell);
+            if (sheet.cellDone) sheet.cellDone(cell);
             placeImage(band, image, column * layout.cellWidth, 0);
         }
         sheet.takeBand(std::move(band));
@@ -34,12 +32,6 @@ SheetLayout sheetLayout(int count, int cellWidth, int cellHeight) {
 }
 
 void composeSheet(const SheetLayout& layout, const SheetWork& sheet) {
-    // Every cell, band and stripe is as large as the one before it: freed memory is kept for
-    // the next, in this process and in the workers forked from it, not handed back to the
-    // system and mapped again, which costs page faults and interrupts to every thread of
-    // the process.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     const int jobs = std::max(1, std::min(sheet.jobs, sheet.count));
     if (jobs == 1) {
         const CellRenderer render = sheet.newRenderer();

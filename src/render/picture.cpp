@@ -1,10 +1,5 @@
 #include "render/picture.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -35,49 +30,6 @@ std::vector<PngText> pictureTexts(const PictureRequest& r) {
     texts.push_back({"Description", sheetDescription(r)});
     return texts;
 }
-
-constexpr char clearLine[] = "\r\033[K";
-
-// Ctrl-C or a TERM while the progress shows: the line is cleared before the program ends
-// as the signal ends it.
-extern "C" void clearLineAndEnd(int signal) {
-    ssize_t written = write(STDERR_FILENO, clearLine, sizeof clearLine - 1);
-    (void)written;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// "[123/1024] seed 4711" on a terminal, written over itself and cleared at the end however
-// the sheet ends; nothing elsewhere.
-class Progress {
-public:
-    explicit Progress(int count) : count_(count), shown_(count > 4 && isatty(STDERR_FILENO)) {
-        if (!shown_) return;
-        struct sigaction clearing = {};
-        clearing.sa_handler = clearLineAndEnd;
-        sigaction(SIGINT, &clearing, &interrupt_);
-        sigaction(SIGTERM, &clearing, &terminate_);
-    }
-    ~Progress() {
-        if (!shown_) return;
-        std::fputs(clearLine, stderr);
-        std::fflush(stderr);
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGTERM, &terminate_, nullptr);
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-    void cellDone(int cell, std::uint32_t seed) {
-        if (shown_) std::fprintf(stderr, "\r[%d/%d] seed %u", cell + 1, count_, seed);
-    }
-
-private:
-    int count_;
-    bool shown_;
-    struct sigaction interrupt_ = {};
-    struct sigaction terminate_ = {};
-};
 
 // A display and a context of a worker's own; the context ends first.
 struct CellPainter {
@@ -119,7 +71,8 @@ std::string sheetDescription(const PictureRequest& r) {
 // A sheet's cells render in --jobs worker processes, each with its own display and
 // context, and are labelled there; the calling thread hands the sheet a band of cells at a
 // time to threads that deflate it.
-std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
+std::string pictureFile(const PictureRequest& o, const GrownToadstool& first,
+                        const std::function<void(int cell)>& cellDone) {
     const int channels = o.transparent ? 4 : 3;
     if (o.count == 1) {
         const EglDisplay display;
@@ -129,7 +82,6 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
     const SheetLayout layout = sheetLayout(o.count, o.width, o.height);
     BandedPngEncoder encoder(int(layout.width()), int(layout.height()), channels, pictureTexts(o),
                              o.jobs);
-    Progress progress(o.progress ? o.count : 0);
     SheetWork work;
     work.count = o.count;
     work.jobs = o.jobs;
@@ -144,7 +96,7 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first) {
             return picture;
         };
     };
-    work.cellDone = [&](int cell) { progress.cellDone(cell, cellSeed(o, cell)); };
+    work.cellDone = cellDone;
     work.takeBand = [&](Image band) { encoder.writeBand(band); };
     composeSheet(layout, work);
     return encoder.finish();

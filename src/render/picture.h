@@ -1,8 +1,9 @@
 // The picture of a call: one toadstool in the viewer's first frame, or a labelled contact
-// sheet of consecutive seeds rendered on several threads, as PNG bytes.
+// sheet of consecutive seeds rendered in worker processes, as PNG bytes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/toadstool.h"
@@ -15,9 +16,8 @@ struct PictureRequest {
     int width;  // of the picture, or of each cell of a sheet
     int height;
     int count;             // 1 for one toadstool, more for a sheet of that many seeds
-    int jobs;              // threads that render a sheet's cells, at least 1
+    int jobs;              // worker processes that render a sheet's cells, at least 1
     std::string software;  // the program, named in the file
-    bool progress;         // a sheet's progress on standard error, where it is a terminal
     bool transparent;      // RGBA with a transparent background, not RGB on black
 };
 
@@ -38,8 +38,10 @@ std::string sheetDescription(const PictureRequest& request);
 // has wrapped.
 std::string cellSeedText(const PictureRequest& request, int cell);
 
-// The PNG, `first` being the toadstool of the request's seed and generation. Throws
-// Failure, saying what is missing, without EGL.
-std::string pictureFile(const PictureRequest& request, const GrownToadstool& first);
+// The PNG, `first` being the toadstool of the request's seed and generation; a sheet calls
+// `cellDone` for each cell, in order, on the calling thread. Throws Failure, saying what is
+// missing, without EGL.
+std::string pictureFile(const PictureRequest& request, const GrownToadstool& first,
+                        const std::function<void(int cell)>& cellDone = {});
 
 }  // namespace zelkrin::internal

@@ -1,11 +1,23 @@
 #include "render/png.h"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace zelkrin::internal {
+
+static_assert(pngDeflateLevel == Z_DEFAULT_COMPRESSION && pngDeflateStrategy == Z_FILTERED);
+
+namespace {
+
+void appendWord(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xff);
+}
+
+constexpr size_t idatChunkSize = 8192;
+
+}  // namespace
 
 void placeImage(Image& sheet, const Image& cell, int left, int top) {
     const bool fits = cell.channels == sheet.channels && left >= 0 && top >= 0 && cell.width >= 0 &&
@@ -20,97 +32,66 @@ void placeImage(Image& sheet, const Image& cell, int left, int top) {
     }
 }
 
-namespace {
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
+void appendPngChunk(std::string& out, const char type[4], const std::string& data) {
+    appendWord(out, std::uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    appendWord(out, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                        uInt(typed.size()))));
 }
 
-void noFlush(png_structp) {}
-
-[[noreturn]] void encodingFailed() {
-    throw std::runtime_error("libpng could not encode the picture");
+std::string pngStart(int width, int height, int channels, const std::vector<PngText>& texts) {
+    std::string header;
+    appendWord(header, std::uint32_t(width));
+    appendWord(header, std::uint32_t(height));
+    // 8 bits a channel, RGB or RGBA, deflate, adaptive filtering, no interlace.
+    header += std::string{8, char(channels == 4 ? 6 : 2), 0, 0, 0};
+    std::string file = "\x89PNG\r\n\x1a\n";
+    appendPngChunk(file, "IHDR", header);
+    for (const PngText& text : texts) appendPngChunk(file, "tEXt", text.keyword + '\0' + text.text);
+    return file;
 }
 
-}  // namespace
-
-// libpng reports its errors by jumping back to a setjmp; each step below sets its own in a
-// frame that holds nothing with a destructor for the jump to skip.
-struct PngEncoder::State {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::string out;
-    std::vector<png_text> texts;
-
-    bool start(int width, int height, int channels) {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_set_write_fn(png, &out, appendBytes, noFlush);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                     channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
-        // Measured on 64- and 256-cell sheets of 256x256: the Sub filter alone at zlib's
-        // default level makes the smallest file (5 % below libpng's adaptive choice) and
-        // encodes fastest but for no filter at all.
-        png_set_filter(png, 0, PNG_FILTER_SUB);
-        png_write_info(png, info);
-        return true;
+// Measured on 64- and 256-cell sheets of 256x256: the Sub filter alone at zlib's default
+// level makes the smallest file (5 % below libpng's adaptive choice) and encodes fastest
+// but for no filter at all.
+std::string filteredRows(const Image& image) {
+    const size_t rowBytes = image.rowBytes();
+    std::string rows;
+    rows.resize((rowBytes + 1) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* in = &image.pixels[y * rowBytes];
+        char* out = &rows[y * (rowBytes + 1)];
+        out[0] = 1;
+        const size_t first = std::min(rowBytes, size_t(image.channels));
+        std::copy(in, in + first, out + 1);
+        for (size_t i = first; i < rowBytes; ++i) out[1 + i] = char(in[i] - in[i - first]);
     }
-
-    bool row(const std::uint8_t* pixels) {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_row(png, pixels);
-        return true;
-    }
-
-    bool end() {
-        if (setjmp(png_jmpbuf(png))) return false;
-        png_write_end(png, nullptr);
-        return true;
-    }
-};
-
-PngEncoder::PngEncoder(int width, int height, int channels, const std::vector<PngText>& texts)
-    : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    s.info = s.png ? png_create_info_struct(s.png) : nullptr;
-    if (!s.info) {
-        png_destroy_write_struct(&s.png, nullptr);
-        throw std::runtime_error("libpng: out of memory");
-    }
-    // libpng copies the texts when they are set.
-    for (const PngText& t : texts) {
-        png_text chunk = {};
-        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
-        chunk.key = const_cast<char*>(t.keyword.c_str());
-        chunk.text = const_cast<char*>(t.text.c_str());
-        s.texts.push_back(chunk);
-    }
-    if (!s.start(width, height, channels)) {
-        png_destroy_write_struct(&s.png, &s.info);
-        encodingFailed();
-    }
-}
-
-PngEncoder::~PngEncoder() {
-    png_destroy_write_struct(&state_->png, &state_->info);
-}
-
-void PngEncoder::writeRow(const std::uint8_t* row) {
-    if (!state_->row(row)) encodingFailed();
-}
-
-std::string PngEncoder::finish() {
-    if (!state_->end()) encodingFailed();
-    return std::move(state_->out);
+    return rows;
 }
 
 std::string pngFile(const Image& image, const std::vector<PngText>& texts) {
-    PngEncoder encoder(image.width, image.height, image.channels, texts);
-    for (int y = 0; y < image.height; ++y) encoder.writeRow(&image.pixels[y * image.rowBytes()]);
-    return encoder.finish();
+    const std::string rows = filteredRows(image);
+    z_stream z = {};
+    if (deflateInit2(&z, pngDeflateLevel, Z_DEFLATED, 15, pngDeflateMemLevel, pngDeflateStrategy) !=
+        Z_OK) {
+        throw std::runtime_error("zlib: out of memory");
+    }
+    std::string stream(deflateBound(&z, uLong(rows.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rows.data()));
+    z.avail_in = uInt(rows.size());
+    z.next_out = reinterpret_cast<Bytef*>(stream.data());
+    z.avail_out = uInt(stream.size());
+    const int done = deflate(&z, Z_FINISH);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+    if (done != Z_STREAM_END) throw std::runtime_error("zlib could not compress the picture");
+    std::string file = pngStart(image.width, image.height, image.channels, texts);
+    for (size_t at = 0; at < stream.size(); at += idatChunkSize) {
+        appendPngChunk(file, "IDAT", stream.substr(at, idatChunkSize));
+    }
+    appendPngChunk(file, "IEND", "");
+    return file;
 }
 
 }  // namespace zelkrin::internal

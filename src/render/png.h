@@ -1,9 +1,8 @@
-// A picture, opaque RGB or RGBA with a transparent background, and its PNG file, whole or
-// a row at a time.
+// A picture, opaque RGB or RGBA with a transparent background, and the pieces of its PNG
+// file that both encoders write: this one's whole picture and the banded one's stripes.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,25 +27,22 @@ struct PngText {
     std::string text;
 };
 
-// Encodes a picture row by row from the top, so that only the compressed file is held.
-class PngEncoder {
-public:
-    PngEncoder(int width, int height, int channels, const std::vector<PngText>& texts);
-    ~PngEncoder();
-    PngEncoder(const PngEncoder&) = delete;
-    PngEncoder& operator=(const PngEncoder&) = delete;
+// A chunk: its length, type, data and CRC.
+void appendPngChunk(std::string& out, const char type[4], const std::string& data);
 
-    // The next row: width pixels of the encoder's channels.
-    void writeRow(const std::uint8_t* row);
+// The signature, the header of a picture of 8 bits a channel, and a tEXt chunk for each text.
+std::string pngStart(int width, int height, int channels, const std::vector<PngText>& texts);
 
-    // The file, once every row is written.
-    std::string finish();
+// The rows as a PNG's image data holds them before deflating: each with the Sub filter,
+// every byte less the one a pixel to its left.
+std::string filteredRows(const Image& rows);
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
+// zlib's settings for the filtered rows, the ones libpng takes for filtered rows.
+constexpr int pngDeflateLevel = -1;  // zlib's default, 6
+constexpr int pngDeflateMemLevel = 8;
+constexpr int pngDeflateStrategy = 1;  // Z_FILTERED
 
+// The whole file: one zlib stream in IDAT chunks of 8 KiB, as libpng writes them.
 std::string pngFile(const Image& image, const std::vector<PngText>& texts = {});
 
 }  // namespace zelkrin::internal

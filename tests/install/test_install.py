@@ -196,9 +196,10 @@ class DebianPackage(unittest.TestCase):
         self.assertRegex(self.field("Maintainer"), r".+ <.+@.+>")
         description = self.field("Description").splitlines()
         self.assertEqual(description[0], "random toadstool viewer and exporter")
+        self.assertIn("glTF, OBJ, STL for printers or a PNG picture", " ".join(description))
         self.assertTrue(all(len(line) <= 80 for line in description))
         depends = self.field("Depends")
-        for library in ["libglut3.12", "libopengl0", "libegl1", "libpng16-16",
+        for library in ["libglut3.12", "libopengl0", "libegl1", "zlib1g",
                         "libcairo2", "fonts-dejavu-core"]:
             self.assertIn(library, depends)
         self.assertNotIn("libzelkrin", depends, "the programs link the model statically")
