@@ -589,6 +589,17 @@ class TransparentTest(ExporterTest):
                 self.assertGreater(seen[255], len(clear) // 10)
 
 
+    def test_the_kept_icon_is_the_one_the_exporter_draws(self):
+        # data/zelkrin.png is kept so that building needs no EGL; the target icon draws it.
+        self.exported("-q", "--seed", "1797933600", "--size", "256x256", "--transparent",
+                      self.path("icon.png"))
+        with open(self.path("icon.png"), "rb") as f, \
+                open(os.path.join(HERE, "..", "..", "data", "zelkrin.png"), "rb") as kept:
+            self.assertEqual(f.read(), kept.read(),
+                             "data/zelkrin.png is not the exporter's: cmake --build build "
+                             "--target icon draws it again")
+
+
 class BadInputTest(ExporterTest):
     def assert_refused(self, args, status, message, cwd=None, env=None):
         result = export(*args, cwd=cwd or self.dir.name, env=env)

@@ -196,7 +196,8 @@ class DebianPackage(unittest.TestCase):
         self.assertRegex(self.field("Maintainer"), r".+ <.+@.+>")
         description = self.field("Description").splitlines()
         self.assertEqual(description[0], "random toadstool viewer and exporter")
-        self.assertIn("glTF, OBJ, STL for printers or a PNG picture", " ".join(description))
+        self.assertIn("glTF, OBJ, STL for printers or a PNG picture",
+                      " ".join(" ".join(description).split()))
         self.assertTrue(all(len(line) <= 80 for line in description))
         depends = self.field("Depends")
         for library in ["libglut3.12", "libopengl0", "libegl1", "zlib1g",

@@ -138,16 +138,28 @@ class Library(unittest.TestCase):
             others = [i for i in includes if i not in own]
             self.assertTrue(all("/" not in i and "." not in i for i in others), others)
 
-    def test_an_incompatible_change_against_version_1_raised_the_soname(self):
+    def abidiff_against(self, version):
+        """abidiff's report of this library against a version's ABI, as abidw wrote it from
+        that library's debug information; abidiff needs this one's too."""
         if not shutil.which("abidiff"):
             self.skipTest("abidiff (Debian's abigail-tools) is not installed")
-        # The 1.0.0 library's ABI as abidw wrote it from its debug information.
-        reference = os.path.join(self.tmp, "zelkrin-1.0.abi")
-        with lzma.open(os.path.join(HERE, "zelkrin-1.0.abi.xz")) as packed, \
+        library = os.path.join(self.libdir, "libzelkrin.so.2")
+        if ".debug_info" not in run("readelf", "-S", "-W", library).stdout:
+            self.skipTest("skipped: the library was built without debug information (as "
+                          "CMAKE_BUILD_TYPE=Release builds it), from which abidiff reads its "
+                          "types; RelWithDebInfo, as the test command builds, or Debug has it")
+        reference = os.path.join(self.tmp, f"zelkrin-{version}.abi")
+        with lzma.open(os.path.join(HERE, f"zelkrin-{version}.abi.xz")) as packed, \
                 open(reference, "wb") as f:
             f.write(packed.read())
-        library = os.path.join(self.libdir, "libzelkrin.so.2")
-        report = run("abidiff", reference, library)
+        return run("abidiff", reference, library)
+
+    def test_the_abi_of_version_2_0_0_is_kept(self):
+        report = self.abidiff_against("2.0")
+        self.assertEqual(report.returncode, 0, report.stdout + report.stderr)
+
+    def test_an_incompatible_change_against_version_1_raised_the_soname(self):
+        report = self.abidiff_against("1.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
         self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
         self.assertIn("SONAME changed from 'libzelkrin.so.1' to 'libzelkrin.so.2'", report.stdout)
