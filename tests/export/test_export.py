@@ -537,13 +537,13 @@ class SheetWorkerTest(ExporterTest):
 
 
 class BatchRecipeTest(ExporterTest):
-    """The README's recipe for many machines, run by GNU parallel on this one (its
+    """The exporter's page's recipe for many machines, run by GNU parallel on this one (its
     --sshlogin ':' runs each job here): every sheet it writes is the exporter's own."""
 
-    def test_the_readmes_parallel_recipe_makes_the_exporters_sheets(self):
+    def test_the_documented_parallel_recipe_makes_the_exporters_sheets(self):
         if shutil.which("parallel") is None:
             self.skipTest("skipped: GNU parallel is not installed (Debian's package parallel)")
-        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
+        with open(os.path.join(HERE, "..", "..", "docs", "export.md")) as f:
             readme = f.read()
         recipe = re.search(r"seq 0 1024 1023999 \| (parallel .*?'sheet-\{\}\.png')\n",
                            readme.replace("\\\n        ", ""), re.S).group(1)

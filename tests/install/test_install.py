@@ -27,6 +27,8 @@ PACKAGES = {
         "bin/zelkrin-export",
         "share/applications/zelkrin.desktop",
         "share/doc/zelkrin/README.md",
+        *[f"share/doc/zelkrin/docs/{name}" for name in sorted(os.listdir(
+            os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs")))],
         "share/doc/zelkrin/changelog.gz",
         "share/doc/zelkrin/copyright",
         "share/icons/hicolor/256x256/apps/zelkrin.png",
@@ -185,7 +187,7 @@ class DebianPackage(unittest.TestCase):
                 listing = run("dpkg-deb", "--contents", self.debs[package]).stdout
                 files = sorted(line.split()[-3 if " -> " in line else -1][len("./usr/"):]
                                for line in listing.splitlines() if not line.startswith("d"))
-                self.assertEqual(files, expected)
+                self.assertEqual(files, sorted(expected))
                 self.assertEqual(os.path.basename(self.debs[package]),
                                  f"{package}_{VERSION}_amd64.deb")
 

@@ -98,10 +98,15 @@ class Library(unittest.TestCase):
         result = run(program, *self.objs, env=dict(os.environ, LD_LIBRARY_PATH=libdir))
         self.assertEqual(result.returncode, 0, result.stderr)
 
-    def test_the_readmes_example_compiles_and_runs(self):
-        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
-            section = f.read().split("## Use it as a library", 1)[1]
-        example = section.split("```cpp\n", 1)[1].split("```", 1)[0].splitlines()
+    def test_the_documented_examples_compile_and_run(self):
+        for page, heading in [("README.md", "**The library**"), ("docs/library.md", "# The library")]:
+            with self.subTest(page):
+                with open(os.path.join(HERE, "..", "..", page)) as f:
+                    section = f.read().split(heading, 1)[1]
+                self.assert_example_runs(section.split("```cpp\n", 1)[1].split("```", 1)[0])
+
+    def assert_example_runs(self, example):
+        example = example.splitlines()
         includes = [line for line in example if line.startswith("#include")]
         body = [line for line in example if not line.startswith("#include")]
         source = os.path.join(self.tmp, "example.cpp")
