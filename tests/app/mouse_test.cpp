@@ -39,10 +39,11 @@ TEST(RotationSteps, QuarterTurnsAreRightHanded) {
     expectNear(apply(rx, 0, 0, 1), 0, -1, 0);
     expectNear(apply(rx, 1, 0, 0), 1, 0, 0);
 
-    // Sine and cosine are rounded once, and the -sin entry is the negated rounded sine.
+    // Sine and cosine are rounded once, and the -sin entry is the negated rounded sine:
+    // cos 0.05 and sin 0.05 as floats.
     const Matrix4 small = rotationAboutY(0.05);
-    EXPECT_EQ(small.m[0], static_cast<float>(std::cos(0.05)));
-    EXPECT_EQ(small.m[8], static_cast<float>(std::sin(0.05)));
+    EXPECT_EQ(small.m[0], 0x1.ff5c32p-1f);
+    EXPECT_EQ(small.m[8], 0x1.996deap-5f);
     EXPECT_EQ(small.m[2], -small.m[8]);
 }
 

@@ -83,6 +83,44 @@ class DependencyRule(unittest.TestCase):
                     self.assertTrue("/" not in header or header.startswith("zelkrin/"), header)
 
 
+# The folder of src/ that each library a test program links belongs to; the test support's
+# libraries stand in for what their layer needs: the model's geometry, the recording
+# OpenGL (which only the scene and above call), the viewer's own streams.
+LAYER_OF = {
+    "zelkrin_model": "model", "zelkrin_mesh": "mesh", "zelkrin_scene": "scene",
+    "zelkrin_render": "render", "Zelkrin::zelkrin": "library", "zelkrin_export": "export",
+    "zelkrin_app": "app", "test_geometry": "model", "gl_recorder": "scene",
+    "golden_streams": "app",
+}
+
+
+def test_programs():
+    """{test program: (its folder of tests/, the project libraries it links)} from
+    tests/CMakeLists.txt."""
+    with open(os.path.join(SOURCE, "tests", "CMakeLists.txt")) as f:
+        text = f.read()
+    programs = {}
+    for name, files in re.findall(r"add_unit_tests\((\w+)\s+([^)]*)\)", text):
+        folders = {f.split("/")[0] for f in files.split() if not f.startswith("support/")}
+        links = re.search(r"target_link_libraries\(" + name + r"\s+PRIVATE([^)]*)\)", text)
+        libraries = [w for w in links.group(1).split() if w in LAYER_OF]
+        programs[name] = (folders, libraries)
+    return programs
+
+
+class TestLayers(unittest.TestCase):
+    def test_each_test_program_links_only_its_folder_and_those_below_it(self):
+        rule = dependency_rule()
+        programs = test_programs()
+        self.assertIn("model_tests", programs)
+        for name, (folders, libraries) in programs.items():
+            with self.subTest(name):
+                self.assertEqual(len(folders), 1, f"{name} tests one folder, not {folders}")
+                (folder,) = folders
+                allowed = {folder} | rule[folder]
+                self.assertEqual([lib for lib in libraries if LAYER_OF[lib] not in allowed], [])
+
+
 class NoGlSymbols(unittest.TestCase):
     def test_the_gl_free_libraries_name_no_gl_symbol(self):
         self.assertTrue(GL_FREE, "ZELKRIN_GL_FREE must name the libraries to read")

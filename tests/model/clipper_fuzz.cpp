@@ -10,7 +10,6 @@
 #include "model/clipper.h"
 #include "model/spots.h"
 #include "primitives.h"
-#include "recorder.h"
 
 namespace {
 
@@ -55,11 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float normal[3] = {0.25f, -1.0f, 2.0f};
     Vec3 pieces = {0, 0, 0};
     for (int pass = 0; pass < 2; ++pass) {
-        recorder::reset();
-        zelkrin::internal::drawClippedFacet(corners, normal, pass, spots);
-        std::string error;
-        const auto drawn = primitives::parse(recorder::calls(), &error);
-        require(error.empty());
+        const primitives::RecordingSink sink =
+            zelkrin::internal::clippedFacet(corners, normal, pass, spots);
+        const auto& drawn = sink.primitives;
+        require(sink.error.empty());
         require(drawn.size() <= 1);
         for (const auto& p : drawn) {
             require(primitives::isComplete(p));

@@ -9,7 +9,6 @@
 #include "model/clipper.h"
 #include "model/spots.h"
 #include "primitives.h"
-#include "recorder.h"
 
 namespace {
 
@@ -43,12 +42,9 @@ void randomConvexFacet(std::mt19937& rng, float corners[12]) {
 
 std::vector<Primitive> drawPass(const float corners[12], const float normal[3], int pass,
                                 const Spots& spots) {
-    recorder::reset();
-    drawClippedFacet(corners, normal, pass, spots);
-    std::string error;
-    std::vector<Primitive> result = primitives::parse(recorder::calls(), &error);
-    EXPECT_EQ(error, "");
-    return result;
+    const primitives::RecordingSink sink = clippedFacet(corners, normal, pass, spots);
+    EXPECT_EQ(sink.error, "");
+    return sink.primitives;
 }
 
 bool insideTriangle(const Triangle& t, double x, double y, double margin, bool* nearEdge) {
@@ -70,7 +66,6 @@ void checkFacet(std::mt19937& rng, const float corners[12], const Spots& spots) 
     const float normal[3] = {0, 0, 1};
     std::vector<Triangle> all;
     for (int pass = 0; pass < 2; ++pass) {
-        recorder::reset();
         for (const Primitive& p : drawPass(corners, normal, pass, spots)) {
             ASSERT_TRUE(primitives::isComplete(p));
             ASSERT_EQ(p.normalCount, 1);
@@ -159,7 +154,7 @@ TEST(ClipperProperty, CornerValuesWithTiesAndExactOnesStayComplementary) {
         for (int pass = 0; pass < 2; ++pass) {
             const FacetPiece piece = choosePiece(crossings.edgeMask, values, pass);
             Primitive p;
-            p.mode = glMode(piece.mode);
+            p.mode = piece.mode;
             for (int i = 0; i < piece.vertexCount; ++i) {
                 const int v = piece.vertices[i];
                 const float* point = v < P0 ? &corners[3 * v] : crossings.points[v - P0];

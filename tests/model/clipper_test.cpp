@@ -7,7 +7,6 @@
 
 #include "clip_facet.h"
 #include "model/spots.h"
-#include "recorder.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ const float up[3] = {0, 0, 1};
 const float twoStepsAboveOne = 1.0f + 0x1p-22f;
 
 struct Expected {
-    GLenum mode;
+    Primitive mode;
     std::vector<int> vertices;  // empty: the pass draws nothing
 };
 
@@ -32,8 +31,8 @@ struct ClipCase {
     Expected pass1;
 };
 
-const Expected none = {0, {}};
-const Expected whole = {GL_QUADS, {C0, C1, C2, C3}};
+const Expected none = {Primitive::triangles, {}};
+const Expected whole = {Primitive::quads, {C0, C1, C2, C3}};
 
 const ClipCase clipCases[] = {
     {"far outside", {4, 4, 4, 4}, 0, whole, none},
@@ -43,110 +42,110 @@ const ClipCase clipCases[] = {
     {"lone C0",
      {0.25f, 4, 4, 4},
      9,
-     {GL_TRIANGLE_FAN, {C1, C2, C3, P3, P0}},
-     {GL_TRIANGLE_FAN, {C0, P0, P3}}},
+     {Primitive::triangleFan, {C1, C2, C3, P3, P0}},
+     {Primitive::triangleFan, {C0, P0, P3}}},
     {"lone C1",
      {4, 0.25f, 4, 4},
      3,
-     {GL_TRIANGLE_FAN, {C2, C3, C0, P0, P1}},
-     {GL_TRIANGLE_FAN, {C1, P1, P0}}},
+     {Primitive::triangleFan, {C2, C3, C0, P0, P1}},
+     {Primitive::triangleFan, {C1, P1, P0}}},
     {"lone C2",
      {4, 4, 0.25f, 4},
      6,
-     {GL_TRIANGLE_FAN, {C3, C0, C1, P1, P2}},
-     {GL_TRIANGLE_FAN, {C2, P2, P1}}},
+     {Primitive::triangleFan, {C3, C0, C1, P1, P2}},
+     {Primitive::triangleFan, {C2, P2, P1}}},
     {"lone C3",
      {4, 4, 4, 0.25f},
      12,
-     {GL_TRIANGLE_FAN, {C0, C1, C2, P2, P3}},
-     {GL_TRIANGLE_FAN, {C3, P3, P2}}},
+     {Primitive::triangleFan, {C0, C1, C2, P2, P3}},
+     {Primitive::triangleFan, {C3, P3, P2}}},
     {"lone C3 outside: the lone corner is tested, not C0",
      {0.25f, 0.25f, 0.25f, 4},
      12,
-     {GL_TRIANGLE_FAN, {C3, P3, P2}},
-     {GL_TRIANGLE_FAN, {C0, C1, C2, P2, P3}}},
+     {Primitive::triangleFan, {C3, P3, P2}},
+     {Primitive::triangleFan, {C0, C1, C2, P2, P3}}},
     {"edges 0 and 2, C0 inside",
      {0.25f, 4, 4, 0.25f},
      5,
-     {GL_QUADS, {C1, C2, P2, P0}},
-     {GL_QUADS, {C3, C0, P0, P2}}},
+     {Primitive::quads, {C1, C2, P2, P0}},
+     {Primitive::quads, {C3, C0, P0, P2}}},
     {"edges 0 and 2, C0 outside",
      {4, 0.25f, 0.25f, 4},
      5,
-     {GL_QUADS, {C3, C0, P0, P2}},
-     {GL_QUADS, {C1, C2, P2, P0}}},
+     {Primitive::quads, {C3, C0, P0, P2}},
+     {Primitive::quads, {C1, C2, P2, P0}}},
     {"edges 1 and 3, C0 inside",
      {0.25f, 0.25f, 4, 4},
      10,
-     {GL_QUADS, {C2, C3, P3, P1}},
-     {GL_QUADS, {C0, C1, P1, P3}}},
+     {Primitive::quads, {C2, C3, P3, P1}},
+     {Primitive::quads, {C0, C1, P1, P3}}},
     {"edges 1 and 3, C0 outside",
      {4, 4, 0.25f, 0.25f},
      10,
-     {GL_QUADS, {C0, C1, P1, P3}},
-     {GL_QUADS, {C2, C3, P3, P1}}},
+     {Primitive::quads, {C0, C1, P1, P3}},
+     {Primitive::quads, {C2, C3, P3, P1}}},
     {"saddle, C0 inside, not split",
      {0.5f, 2, 0.5f, 2},
      15,
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}}},
     {"saddle, C0 outside, not split",
      {2, 0.5f, 2, 0.5f},
      15,
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}},
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}}},
     {"saddle, C0 inside, split",
      {0.5f, 9, 0.5f, 1.5f},
      15,
-     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}},
-     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}}},
+     {Primitive::quadStrip, {P1, P2, C1, C3, P0, P3}},
+     {Primitive::triangles, {C0, P0, P3, C2, P2, P1}}},
     {"saddle, C0 outside, split",
      {1.5f, 0.5f, 9, 0.5f},
      15,
-     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}},
-     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}}},
+     {Primitive::triangles, {C0, P0, P3, C2, P2, P1}},
+     {Primitive::quadStrip, {P1, P2, C1, C3, P0, P3}}},
     // The average is compared strictly: V0 or V3 equal to it does not split.
     {"saddle, V0 equal to the average",
      {2, 0.5f, 5, 0.5f},
      15,
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}},
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}}},
     {"saddle, V3 equal to the average",
      {0.5f, 5, 0.5f, 2},
      15,
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}}},
     // Summed from V3 down to V0, the two tiny values vanish and the average rounds to V3;
     // summed from V0 up, they tip it one float higher and the saddle would split.
     {"saddle whose average depends on the summation order",
      {0x1.d33216p-51f, 0x1.47162ap+3f, 0x1.38aedcp-50f, 0x1.b41d8cp+1f},
      15,
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}}},
     // In single precision the sum would round down to V3 + V1 and the saddle not split.
     {"saddle whose average needs double precision",
      {0x1.752bbap-30f, 0x1.d179ap+1f, 0x1.21accep-29f, 0x1.365114p+0f},
      15,
-     {GL_QUAD_STRIP, {P1, P2, C1, C3, P0, P3}},
-     {GL_TRIANGLES, {C0, P0, P3, C2, P2, P1}}},
+     {Primitive::quadStrip, {P1, P2, C1, C3, P0, P3}},
+     {Primitive::triangles, {C0, P0, P3, C2, P2, P1}}},
     {"both crossings on C0",
      {1, 2, 2, 2},
      9,
-     {GL_TRIANGLE_FAN, {C1, C2, C3, P3, P0}},
-     {GL_TRIANGLE_FAN, {C0, P0, P3}}},
+     {Primitive::triangleFan, {C1, C2, C3, P3, P0}},
+     {Primitive::triangleFan, {C0, P0, P3}}},
     {"three edges from values of exactly 1", {2, 0.5f, 1, 1}, 11, whole, none},
     {"rounding puts a crossing on C2", {0.5f, 9999, twoStepsAboveOne, 0.5f}, 7, none, whole},
     {"saddle with every crossing on C0 or C2",
      {1, 0.25f, 1, 0.25f},
      15,
-     {GL_TRIANGLES, {C1, P1, P0, C3, P3, P2}},
-     {GL_QUAD_STRIP, {P0, P1, C0, C2, P3, P2}}},
+     {Primitive::triangles, {C1, P1, P0, C3, P3, P2}},
+     {Primitive::quadStrip, {P0, P1, C0, C2, P3, P2}}},
 };
 
 void expectPiece(const FacetPiece& piece, const Expected& expected) {
     ASSERT_EQ(piece.vertexCount, static_cast<int>(expected.vertices.size()));
     if (expected.vertices.empty()) return;
-    EXPECT_EQ(glMode(piece.mode), expected.mode);
+    EXPECT_EQ(piece.mode, expected.mode);
     for (int i = 0; i < piece.vertexCount; ++i) EXPECT_EQ(piece.vertices[i], expected.vertices[i]);
 }
 
@@ -257,51 +256,41 @@ class DrawClippedFacet : public ::testing::Test {
 protected:
     void SetUp() override {
         for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
-        recorder::reset();
     }
     Spots spots;
 };
 
-using recorder::Call;
+// One primitive as the sink must receive it: the normal once, as floats, before the first
+// vertex, and every vertex as floats.
+void expectDrawn(const primitives::RecordingSink& sink, Primitive mode, primitives::Vec3 normal,
+                 const std::vector<primitives::Vec3>& vertices) {
+    EXPECT_EQ(sink.error, "");
+    ASSERT_EQ(sink.primitives.size(), 1u);
+    const primitives::Primitive& p = sink.primitives[0];
+    EXPECT_EQ(p.mode, mode);
+    EXPECT_EQ(p.normalCount, 1);
+    EXPECT_TRUE(p.normalBeforeFirstVertex);
+    EXPECT_EQ(p.normal, normal);
+    EXPECT_EQ(p.vertices, vertices);
+    EXPECT_TRUE(sink.floatNormals && sink.floatVertices);
+}
 
 TEST_F(DrawClippedFacet, AnUncutFacetIsOneQuadForPassZeroAndNothingForPassOne) {
-    drawClippedFacet(square, up, 0, spots);
-    const std::vector<Call> expected = {
-        {"glBegin", {GL_QUADS}},
-        {"glNormal3fv", {0, 0, 1}},
-        {"glVertex3fv", {0, 0, 0}},
-        {"glVertex3fv", {1, 0, 0}},
-        {"glVertex3fv", {1, 1, 0}},
-        {"glVertex3fv", {0, 1, 0}},
-        {"glEnd", {}},
-    };
-    EXPECT_EQ(recorder::calls(), expected);
-
-    recorder::reset();
-    drawClippedFacet(square, up, 1, spots);
-    EXPECT_TRUE(recorder::calls().empty());
+    expectDrawn(clippedFacet(square, up, 0, spots), Primitive::quads, {0, 0, 1},
+                {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const primitives::RecordingSink nothing = clippedFacet(square, up, 1, spots);
+    EXPECT_TRUE(nothing.primitives.empty());
+    EXPECT_EQ(nothing.error, "");
 }
 
 TEST_F(DrawClippedFacet, ASpotOnACornerCutsItOffInOnePrimitivePerPass) {
     // Spot centred on C0 with radiusSq 0.25: values (0, 4, 8, 4), crossings at t = 1/4, 3/4.
     spots[2] = {0, 0, 0, 0.25f};
     const float normal[3] = {0.5f, -2, 7};
-    drawClippedFacet(square, normal, 1, spots);
-    std::vector<Call> expected = {
-        {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}}, {"glVertex3fv", {0, 0, 0}},
-        {"glVertex3fv", {0.25, 0, 0}},  {"glVertex3fv", {0, 0.25, 0}}, {"glEnd", {}},
-    };
-    EXPECT_EQ(recorder::calls(), expected);
-
-    recorder::reset();
-    drawClippedFacet(square, normal, 0, spots);
-    expected = {
-        {"glBegin", {GL_TRIANGLE_FAN}}, {"glNormal3fv", {0.5, -2, 7}},
-        {"glVertex3fv", {1, 0, 0}},     {"glVertex3fv", {1, 1, 0}},
-        {"glVertex3fv", {0, 1, 0}},     {"glVertex3fv", {0, 0.25, 0}},
-        {"glVertex3fv", {0.25, 0, 0}},  {"glEnd", {}},
-    };
-    EXPECT_EQ(recorder::calls(), expected);
+    expectDrawn(clippedFacet(square, normal, 1, spots), Primitive::triangleFan, {0.5, -2, 7},
+                {{0, 0, 0}, {0.25, 0, 0}, {0, 0.25, 0}});
+    expectDrawn(clippedFacet(square, normal, 0, spots), Primitive::triangleFan, {0.5, -2, 7},
+                {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0.25, 0}, {0.25, 0, 0}});
 }
 
 }  // namespace

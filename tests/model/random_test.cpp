@@ -42,14 +42,27 @@ TEST(Random, UnitValueUsesTheLowTenBitsAndReachesBothEnds) {
 }
 
 // A result is bits 16 to 30 of the state: where the state's top bit is set, it must not
-// show in the result.
+// show in the result. The first results of these seeds, two of them with the top bit set
+// (which would give 49017 and 65343).
 TEST(Random, ResultsLeaveOutTheStatesTopBit) {
+    const struct {
+        std::uint32_t seed;
+        int first;
+        bool topBit;
+    } cases[] = {{0, 38, false},
+                 {2097146, 32691, false},
+                 {3145719, 16249, true},
+                 {4194292, 32575, true},
+                 {5242865, 16133, false}};
+    for (const auto& c : cases) {
+        zelkrin::internal::Random random{c.seed};
+        EXPECT_EQ(random.rand(), c.first) << c.seed;
+        EXPECT_EQ((random.state >> 31) != 0, c.topBit) << c.seed;
+    }
     int topBitSet = 0;
     for (std::uint32_t seed = 0; seed < 4096; ++seed) {
         zelkrin::internal::Random random{seed * 1048573u};
-        const int result = random.rand();
-        ASSERT_LE(result, 32767) << seed;
-        EXPECT_EQ(result, int((random.state >> 16) & 0x7FFF)) << seed;
+        ASSERT_LE(random.rand(), 32767) << seed;
         topBitSet += (random.state >> 31) != 0;
     }
     EXPECT_GT(topBitSet, 1000);

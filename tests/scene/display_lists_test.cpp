@@ -1,19 +1,19 @@
 #include "scene/display_lists.h"
-#include "scene/frame_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
+#include "gl_primitives.h"
 #include "model/color.h"
 #include "model/profile.h"
 #include "model/random.h"
 #include "model/spots.h"
 #include "model/sweep.h"
 #include "model/toadstool.h"
-#include "primitives.h"
 #include "recorder.h"
+#include "scene/frame_drawing.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_F(GenerateModel, StemIsSixtyFourQuadPrimitivesInDoublePrecision) {
     const SegmentNormals& normals = t.outline.stemNormals;
     for (int sector = 0; sector < sectorCount; ++sector) {
         const primitives::Primitive& p = stem[sector];
-        ASSERT_EQ(p.mode, static_cast<GLenum>(GL_QUADS));
+        ASSERT_EQ(p.mode, zelkrin::internal::Primitive::quads);
         ASSERT_EQ(p.vertices.size(), 4u * segmentCount);
         ASSERT_EQ(p.normalCount, segmentCount);
         const SweptFacet facet = sweptFacet(sampledProfile(t.outline.stem, normals),
@@ -129,7 +129,7 @@ TEST_F(GenerateModel, BothPassesTogetherCoverTheWholeCap) {
                 const SweptFacet f = sweptFacet(sampledProfile(t.outline.cap, normals),
                                                 sectorAngles()[sector], segment);
                 primitives::Primitive quad;
-                quad.mode = GL_QUADS;
+                quad.mode = zelkrin::internal::Primitive::quads;
                 // The cap's corners are stored in single precision.
                 for (int c = 0; c < 4; ++c) {
                     quad.vertices.push_back({float(f.corners[3 * c]), float(f.corners[3 * c + 1]),

@@ -1,21 +1,20 @@
-// Reads recorded GL calls back as primitives and splits them into triangles the way
-// OpenGL does, so tests can measure areas, winding and coverage.
+// Primitives as the model hands them on, split into triangles the way OpenGL does, so that
+// tests can measure areas, winding and coverage: recorded by a sink of the model's own
+// (recording_sink.h) or read back from the recording OpenGL (gl_primitives.h).
 #pragma once
 
-#include <GL/gl.h>
-
 #include <array>
-#include <string>
+#include <cstddef>
 #include <vector>
 
-#include "recorder.h"
+#include "model/primitive.h"
 
 namespace primitives {
 
 using Vec3 = std::array<double, 3>;
 
 struct Primitive {
-    GLenum mode = 0;
+    zelkrin::internal::Primitive mode = zelkrin::internal::Primitive::triangles;
     int normalCount = 0;
     bool normalBeforeFirstVertex = false;
     Vec3 normal{};
@@ -25,9 +24,6 @@ struct Primitive {
 struct Triangle {
     Vec3 a, b, c;
 };
-
-// Every glBegin ... glEnd in the calls; any other call between them is an error.
-std::vector<Primitive> parse(const std::vector<recorder::Call>& calls, std::string* error);
 
 // True when the vertex count is one that the mode can take in full.
 bool isComplete(const Primitive& primitive);
