@@ -201,7 +201,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
-        {"--jobs", picture && o.count > 1, "only a contact sheet renders on several threads"},
+        {"--jobs", picture && o.count > 1, "only a contact sheet renders in worker processes"},
         {"--transparent", picture, "only a .png has a background"},
     };
     std::vector<std::string> notices;
