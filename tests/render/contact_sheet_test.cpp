@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -219,13 +220,21 @@ TEST(CellProcesses, AStartThatFailsPartWayEndsTheWorkersStartedBeforeIt) {
         rlimit limited = saved;
         limited.rlim_cur = limitLeaving(started + 1);
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limited), 0);
-        std::string failure = "no failure";
+        // Nothing of the exception is read until the limit is lifted: the sanitizers' checks
+        // of a call open files of their own.
+        std::exception_ptr thrown;
         try {
             CellProcesses workers(20, 8, 20, CellShape{1, 1, 3}, renderer);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        std::string failure = "no failure";
+        try {
+            if (thrown) std::rethrow_exception(thrown);
         } catch (const Failure& e) {
             failure = e.what();
         }
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
         EXPECT_EQ(failure, "cannot start a worker: Too many open files");
         EXPECT_EQ(openDescriptors(), before);
         errno = 0;
