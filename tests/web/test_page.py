@@ -92,18 +92,23 @@ class Page(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def frames(self, seed, generation, steps, query=None):
-        folder = tempfile.mkdtemp(dir=self.tmp)
         query = query or f"seed={seed}&generation={generation}"
-        url = f"http://127.0.0.1:{self.server.port}/web/page/index.html?{query}"
-        ran = subprocess.run(["node", os.path.join(HERE, "page_frames.mjs"), NODE_MODULES,
-                              CHROMIUM, url, folder, json.dumps(steps)],
-                             capture_output=True, text=True, timeout=300)
+        report = self.drive("page_frames.mjs", f"index.html?{query}", steps)
+        return {step["name"]: step for step in report["steps"]}
+
+    def drive(self, script, page, steps):
+        """What a script of this folder reports after driving Chromium over the page."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        url = f"http://127.0.0.1:{self.server.port}/web/page/{page}"
+        ran = subprocess.run(["node", os.path.join(HERE, script), NODE_MODULES, CHROMIUM, url,
+                              folder, json.dumps(steps)],
+                             capture_output=True, text=True, timeout=600)
         if ran.returncode != 0 and "Failed to launch" in ran.stderr:
             self.skipTest(f"skipped: Chromium cannot run here: {ran.stderr.strip()[:300]}")
         self.assertEqual(ran.returncode, 0, ran.stderr)
         report = json.loads(ran.stdout)
         self.assertEqual(report["errors"], [])
-        return {step["name"]: step for step in report["steps"]}
+        return report
 
     def exporter_picture(self, seed, generation):
         path = os.path.join(self.tmp, f"exporter-{seed}-{generation}.png")
@@ -156,16 +161,7 @@ class Page(unittest.TestCase):
             self.assert_same_frame(read_png(mirrored), viewer)
 
     def visits(self, visits):
-        folder = tempfile.mkdtemp(dir=self.tmp)
-        base = f"http://127.0.0.1:{self.server.port}/web/page/index.html"
-        ran = subprocess.run(["node", os.path.join(HERE, "page_visits.mjs"), NODE_MODULES,
-                              CHROMIUM, base, folder, json.dumps(visits)],
-                             capture_output=True, text=True, timeout=600)
-        if ran.returncode != 0 and "Failed to launch" in ran.stderr:
-            self.skipTest(f"skipped: Chromium cannot run here: {ran.stderr.strip()[:300]}")
-        self.assertEqual(ran.returncode, 0, ran.stderr)
-        report = json.loads(ran.stdout)
-        self.assertEqual(report["errors"], [])
+        report = self.drive("page_visits.mjs", "index.html", visits)
         return {visit["name"]: visit["steps"] for visit in report["visits"]}
 
     def test_seeds_and_generations_are_taken_as_the_exporter_takes_them(self):
