@@ -1,8 +1,9 @@
 // zelkrin-export: writes a seed's toadstool, the one the viewer shows, as glTF, OBJ, STL or PNG.
 // Errors are reported here, once: status 2 for a usage error, 1 for a failure.
 
-#include <CLI/CLI.hpp>
 #include <malloc.h>
+
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "export/output_file.h"
 #include "export/progress.h"
 #include "mesh/file_mesh.h"
+#include "mesh/foot.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
 #include "mesh/stl.h"
@@ -91,6 +93,7 @@ CLI::Validator checkedSize() {
 struct Arguments {
     std::optional<std::uint32_t> seed;
     std::string lods;
+    std::string base;
     PictureSize size;
     std::vector<std::string> outputs;
     Options options;
@@ -145,6 +148,12 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.add_flag("--compress", o.compress,
                  "a .glb or .gltf compressed for the web (EXT_meshopt_compression, "
                  "KHR_mesh_quantization)");
+    app.add_option("--base", a.base,
+                   "how an .stl stands: flat, on a disc cut from the stem's dome, or round, on "
+                   "the dome" +
+                       defaulted(baseText(o.base)))
+        ->type_name("flat|round")
+        ->transform(checkedBy<Base>(parseBase, baseText));
     app.add_flag("--transparent", o.transparent,
                  "a .png's background transparent (RGBA), not black (RGB)");
     app.add_flag("-q,--quiet", o.quiet,
@@ -156,8 +165,8 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.set_version_flag("--version", software);
     app.footer(
         "An option that none of the outputs uses (--scale or --detail with only a .png; --lods\n"
-        "or --compress without a glTF file; --size, --count, --jobs or --transparent with only\n"
-        "model files) is accepted with a note on standard error.\n\n"
+        "or --compress without a glTF file; --base without an .stl; --size, --count, --jobs or\n"
+        "--transparent with only model files) is accepted with a note on standard error.\n\n"
         "Examples:\n"
         "  zelkrin-export --seed 1766397600 cap.glb cap.obj\n"
         "  zelkrin-export --seed 1766397600 --generation 3 --size 1280x960 third.png\n"
@@ -171,6 +180,7 @@ Options optionsFrom(Arguments& a) {
     o.width = a.size.width;
     o.height = a.size.height;
     if (!a.lods.empty()) o.lods = parseLods(a.lods);
+    if (!a.base.empty()) o.base = parseBase(a.base);
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
@@ -235,6 +245,12 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         checkTriangles(o, *meshes.mesh);
     }
     const Mesh& mesh = *meshes.mesh;
+    if (out.format == Format::stl) {
+        const Mesh standing = o.base == Base::flat ? flatFootMesh(mesh) : mesh;
+        plan.files.push_back({out.path, stlFile(standing, software)});
+        plan.lines.push_back("wrote " + out.path + made + trianglesText(standing));
+        return;
+    }
     plan.lines.push_back("wrote " + out.path + made + trianglesText(mesh));
     switch (out.format) {
         case Format::obj: {
@@ -244,9 +260,6 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;
         }
-        case Format::stl:
-            plan.files.push_back({out.path, stlFile(mesh, software)});
-            return;
         default:
             plan.files.push_back(
                 {out.path, gltfFile(mesh, out.format == Format::glb, software, o.compress)});
@@ -355,8 +368,8 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name : {"--scale", "--detail", "--lods", "--compress", "--size", "--count",
-                                 "--jobs", "--transparent"}) {
+        for (const char* name : {"--scale", "--detail", "--lods", "--compress", "--base", "--size",
+                                 "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         for (const std::string& notice : unusedOptions(options, given)) {

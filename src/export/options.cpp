@@ -176,15 +176,27 @@ void checkObjName(const std::string& objPath) {
     }
 }
 
+Base parseBase(const std::string& text) {
+    const std::string word = lowerCase(trimmed(text));
+    if (word == "flat") return Base::flat;
+    if (word == "round") return Base::round;
+    throw UsageError("--base must be flat or round, not " + quoted(text));
+}
+
+std::string baseText(Base base) {
+    return base == Base::flat ? "flat" : "round";
+}
+
 PictureRequest pictureRequest(const Options& o, const std::string& software) {
     return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software, o.transparent};
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
-    bool model = false, picture = false, gltf = false, swept = false;
+    bool model = false, picture = false, gltf = false, swept = false, stl = false;
     for (const Output& output : o.outputs) {
         (output.format == Format::png ? picture : model) = true;
         if (isGltf(output.format)) gltf = true;
+        if (output.format == Format::stl) stl = true;
         // A glTF with levels of detail takes its details from --lods.
         if (output.format != Format::png && (!isGltf(output.format) || o.lods.empty())) {
             swept = true;
@@ -199,6 +211,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
         {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
+        {"--base", stl, "only an .stl stands on a base"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders in worker processes"},

@@ -15,6 +15,9 @@ namespace zelkrin::internal {
 
 enum class Format { glb, gltf, obj, stl, png };
 
+// How an STL stands: on a flat disc cut from the stem's dome, or on the dome's point.
+enum class Base { flat, round };
+
 bool isGltf(Format format);
 
 // Half the hardware threads, rounded up: measured on 15 cores, the sheet's other work (its
@@ -35,11 +38,12 @@ struct Options {
     int count = 1;
     double scale = 1.0;
     int detail = defaultDetail;
-    std::vector<int> lods;         // a glTF's levels of detail, finest first; none by default
-    int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
-    bool quiet = false;            // no line for each file written, no progress, no note
-    bool transparent = false;      // a .png's background transparent, not black
-    bool compress = false;         // a glTF compressed for the web
+    std::vector<int> lods;     // a glTF's levels of detail, finest first; none by default
+    int jobs = defaultJobs();  // a contact sheet's worker processes and deflating threads
+    bool quiet = false;        // no line for each file written, no progress, no note
+    bool transparent = false;  // a .png's background transparent, not black
+    bool compress = false;     // a glTF compressed for the web
+    Base base = Base::flat;    // an STL's foot
     std::vector<Output> outputs;
 };
 
@@ -62,6 +66,8 @@ int parseJobs(const std::string& text);
 double parseScale(const std::string& text);
 int parseDetail(const std::string& text);
 std::vector<int> parseLods(const std::string& text);
+Base parseBase(const std::string& text);
+std::string baseText(Base base);
 std::string lodsText(const std::vector<int>& details);  // "256,64,16"
 Format formatOf(const std::string& path);
 

@@ -208,6 +208,7 @@ class ContactSheetTest(ExporterTest):
             (["--detail", "32", "a.png"], ["--detail"]),
             (["--lods", "64,16", "a.obj", "a.stl"], ["--lods"]),
             (["--compress", "a.obj"], ["--compress"]),
+            (["--base", "round", "a.glb", "a.obj"], ["--base"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -435,7 +436,7 @@ class StlTest(ExporterTest):
              ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"]]
 
     def test_admesh_finds_one_closed_part_that_needs_no_repair(self):
-        for args in self.CASES:
+        for args in self.CASES + [case + ["--base", "round"] for case in self.CASES]:
             with self.subTest(args=args):
                 out = self.exported(*args, self.path("t.stl"))
                 triangles = int(re.search(r"(\d+) triangles", out).group(1))
@@ -459,7 +460,11 @@ class StlTest(ExporterTest):
                 self.assertGreater(report["Volume"], 0)
                 scale = float(args[args.index("--scale") + 1]) if "--scale" in args else 1.0
                 self.assertEqual(report["Min Z"], 0)
-                self.assertAlmostEqual(report["Max Z"] / (10 * scale), 1, places=5)
+                if "round" in args:
+                    self.assertAlmostEqual(report["Max Z"] / (10 * scale), 1, places=5)
+                else:  # the dome's foot cut away, less than a tenth of the height
+                    self.assertLess(report["Max Z"] / (10 * scale), 0.99)
+                    self.assertGreater(report["Max Z"] / (10 * scale), 0.9)
 
     def test_prusa_slicer_reports_it_manifold_and_slices_it(self):
         if not shutil.which("prusa-slicer"):
@@ -478,6 +483,52 @@ class StlTest(ExporterTest):
         self.assertEqual(sliced.returncode, 0, sliced.stdout + sliced.stderr)
         with open(self.path("t.gcode")) as f:
             self.assertGreater(sum(1 for line in f if line.startswith("G1 ")), 1000)
+
+    def sliced_features(self, args, slicer=(), layers=2):
+        """What PrusaSlicer's G-code prints in its first layers (its ;TYPE: comments), at
+        its own defaults and `slicer`'s options."""
+        self.exported(*args, self.path("f.stl"))
+        sliced = subprocess.run(["prusa-slicer", "--export-gcode", *slicer, self.path("f.stl"),
+                                 "--output", self.path("f.gcode")], capture_output=True,
+                                text=True, timeout=600)
+        self.assertEqual(sliced.returncode, 0, sliced.stdout + sliced.stderr)
+        layer, features = 0, set()
+        with open(self.path("f.gcode")) as f:
+            for line in f:
+                layer += line.startswith(";LAYER_CHANGE")
+                if line.startswith(";TYPE:") and 1 <= layer <= layers:
+                    features.add(line[len(";TYPE:"):].strip())
+        return features
+
+    def first_layers_features(self, *args):
+        return self.sliced_features(args)
+
+    def test_the_flat_foot_prints_its_first_layers_without_bridge_or_overhang(self):
+        if not shutil.which("prusa-slicer"):
+            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
+        unsupported = {"Overhang perimeter", "Bridge infill"}
+        for args in [["--seed", "42", "--scale", "5", "--detail", "128"],
+                     ["--seed", "1797933600", "--scale", "10", "--detail", "64"],
+                     ["--seed", "31337", "--scale", "2", "--detail", "300"],
+                     ["--seed", "7", "--detail", "128"]]:
+            with self.subTest(args=args):
+                features = self.first_layers_features(*args)
+                self.assertIn("External perimeter", features)
+                self.assertEqual(features & unsupported, set())
+        # The dome it stood on before balanced on a point, and its second layer overhangs.
+        dome = self.first_layers_features("--seed", "42", "--scale", "5", "--detail", "128",
+                                          "--base", "round")
+        self.assertEqual(dome & unsupported, unsupported)
+
+    def test_the_cap_gets_supports_only_as_the_exporters_page_says(self):
+        if not shutil.which("prusa-slicer"):
+            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
+        with open(os.path.join(HERE, "..", "..", "docs", "export.md")) as f:
+            command = re.search(r"prusa-slicer --export-gcode (.*) print\.stl", f.read()).group(1)
+        args, every = ["--seed", "42", "--scale", "5"], 10 ** 6
+        self.assertNotIn("Support material", self.sliced_features(args, layers=every))
+        self.assertIn("Support material",
+                      self.sliced_features(args, slicer=command.split(), layers=every))
 
 
 def children_of(pid):
@@ -639,6 +690,7 @@ class BadInputTest(ExporterTest):
             (["--detail", "7", "a.stl"], 2, "--detail must be a whole number from 8 to 512, not '7'"),
             (["--lods", "16,64", "a.glb"], 2, "--lods must be two or more details from 8 to 512, "
                                                "each coarser than the one before (as 256,64,16), not '16,64'"),
+            (["--base", "square", "a.stl"], 2, "--base must be flat or round, not 'square'"),
             (["missing/a.stl"], 1, "cannot write missing/a.stl: No such file or directory"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
@@ -680,12 +732,13 @@ class BadInputTest(ExporterTest):
     def test_help_and_version(self):
         out = self.exported("--help")
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
-                       "--detail N", "--lods N,N...", "--jobs N", "-q,--quiet", "OUTPUT FILE"]:
+                       "--detail N", "--lods N,N...", "--jobs N", "--base flat|round",
+                       "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}(\s|$)")
         for default in ["the current second", "1", "640x480", "1", "1", "64, the viewer's",
-                        "half the hardware threads"]:
+                        "half the hardware threads", "flat"]:
             self.assertIn(f"(default: {default})", out)
-        self.assertEqual(out.count("(default:"), 7, "each default once")
+        self.assertEqual(out.count("(default:"), 8, "each default once")
         self.assertNotIn("TEXT", out)
         self.assertEqual(self.exported("--version"), "zelkrin-export 2.0.0\n")
 
@@ -703,6 +756,10 @@ class CommandLineTest(ExporterTest):
                             self.path("B.GLB"))
         self.assertIn("A.PNG: seed 5, generation 1, 64x48 pixels", out)
         self.assertIn("B.GLB: seed 5, generation 1,", out)
+        self.exported("--base", " Round ", self.path("round.stl"))
+        self.exported("--base", "round", self.path("again.stl"))
+        with open(self.path("round.stl"), "rb") as a, open(self.path("again.stl"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
     def test_quiet_prints_nothing_and_still_writes(self):
         self.assertEqual(self.exported("-q", "--seed", "5", self.path("a.glb")), "")

@@ -33,6 +33,12 @@ CASES = [
     (["--seed", "100", "--count", "16", "--size", "128x96"], ["s.png"]),
     (["--seed", "4294967290", "--count", "5", "--size", "40x80", "--generation", "3"], ["s.png"]),
     (["--seed", "7", "--count", "3", "--size", "200x30"], ["s.png"]),
+    # STL on the flat foot that it stands on by default, and on the dome it stood on before
+    (["--seed", "1797933600"], ["m.stl"]),
+    (["--seed", "31337", "--scale", "0.37", "--detail", "128"], ["m.stl"]),
+    (["--seed", "1797933600", "--base", "round"], ["m.stl"]),
+    (["--seed", "31337", "--scale", "0.37", "--detail", "128", "--base", "round"], ["m.stl"]),
+    (["--seed", "4294967295", "--generation", "7", "--detail", "9", "--base", "round"], ["m.stl"]),
 ]
 
 
@@ -105,7 +111,7 @@ def digests_of(exporter, options, outputs):
             with open(path, "rb") as f:
                 data = f.read()
             found[name] = hashlib.sha256(data).hexdigest()
-            if not name.endswith(".png"):
+            if name.endswith((".glb", ".gltf", ".obj", ".mtl")):
                 found[name + " as 1.0.0"] = hashlib.sha256(without_uvs(name, data)).hexdigest()
             if name.endswith(".png"):
                 pixels = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,

@@ -47,32 +47,6 @@ TEST(DetailedSweep, AtTheViewersDetailIsTheViewersGridBitForBit) {
     }
 }
 
-using Position = std::array<float, 3>;
-
-Position positionOf(const Part& part, std::uint32_t i) {
-    return {part.positions[3 * i], part.positions[3 * i + 1], part.positions[3 * i + 2]};
-}
-
-// Every directed edge of every part's triangles, by the positions' bits, is met exactly
-// once the other way round: the three parts make one closed surface.
-size_t unmatchedEdges(const Mesh& mesh) {
-    std::map<std::array<Position, 2>, int> edges;
-    for (const Part& part : mesh.parts) {
-        for (size_t t = 0; t < triangleCount(part); ++t) {
-            for (int k = 0; k < 3; ++k) {
-                ++edges[{positionOf(part, part.indices[3 * t + k]),
-                         positionOf(part, part.indices[3 * t + (k + 1) % 3])}];
-            }
-        }
-    }
-    size_t unmatched = 0;
-    for (const auto& [edge, count] : edges) {
-        const auto reverse = edges.find({edge[1], edge[0]});
-        if (count != 1 || reverse == edges.end() || reverse->second != 1) ++unmatched;
-    }
-    return unmatched;
-}
-
 TEST(Detail, EveryDetailIsOneClosedSurfaceOfTheSeedsShapeAndColour) {
     for (int detail : details) {
         for (std::uint32_t seed : seedsFor(detail)) {
