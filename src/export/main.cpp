@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -92,6 +93,7 @@ CLI::Validator checkedSize() {
 
 struct Arguments {
     std::optional<std::uint32_t> seed;
+    std::optional<double> height;
     std::string lods;
     std::string base;
     PictureSize size;
@@ -130,6 +132,11 @@ void addOptions(CLI::App& app, Arguments& a) {
            "multiplies the model's positions, " + scaleRangeText() + defaulted(scaleText(o.scale)))
         ->type_name("F")
         ->transform(checkedNumber(parseScale));
+    app.add_option("--height", a.height,
+                   "the model's height from its foot to its apex, in place of --scale: metres in "
+                   "glTF and OBJ, millimetres in STL")
+        ->type_name("H")
+        ->transform(checkedNumber(parseHeight));
     app.add_option("--detail", o.detail,
                    "sectors around the model, " + detailRangeText() +
                        "; the profiles take half as many samples" +
@@ -181,6 +188,7 @@ Options optionsFrom(Arguments& a) {
     o.height = a.size.height;
     if (!a.lods.empty()) o.lods = parseLods(a.lods);
     if (!a.base.empty()) o.base = parseBase(a.base);
+    o.toadstoolHeight = a.height;
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
@@ -214,39 +222,77 @@ std::string trianglesText(const Mesh& mesh) {
     return std::to_string(triangleCount(mesh)) + " triangles";
 }
 
-// The meshes that model files are made of, each made once: the one at --detail, and the
-// levels of --lods.
+// The meshes that model files are made of, each made once: at each scale a call needs, at
+// --detail, and the levels of --lods.
 struct ModelMeshes {
-    std::optional<Mesh> mesh;
-    std::vector<Mesh> levels;
+    std::map<std::pair<double, int>, Mesh> bySizeAndDetail;
+    std::map<double, std::vector<Mesh>> levelsBySize;
 };
+
+const Mesh& meshAt(ModelMeshes& meshes, const Options& o, const GrownToadstool& toadstool,
+                   double scale, int detail) {
+    auto found = meshes.bySizeAndDetail.find({scale, detail});
+    if (found == meshes.bySizeAndDetail.end()) {
+        Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, scale, detail);
+        checkTriangles(o, mesh);
+        found =
+            meshes.bySizeAndDetail.emplace(std::make_pair(scale, detail), std::move(mesh)).first;
+    }
+    return found->second;
+}
+
+const std::vector<Mesh>& levelsAt(ModelMeshes& meshes, const Options& o,
+                                  const GrownToadstool& toadstool, double scale) {
+    auto found = meshes.levelsBySize.find(scale);
+    if (found == meshes.levelsBySize.end()) {
+        std::vector<Mesh> levels = levelMeshes(toadstool, o.seed, o.generation, scale, o.lods);
+        for (const Mesh& level : levels) checkTriangles(o, level);
+        found = meshes.levelsBySize.emplace(scale, std::move(levels)).first;
+    }
+    return found->second;
+}
+
+double heightOf(const Mesh& mesh) {
+    const Bounds bounds = boundsOf({&mesh});
+    return bounds.high[1] - bounds.low[1];
+}
+
+// The scale of an output: --scale's, or the one that gives the mesh (on its flat foot where
+// it stands on one) the height that --height asks for, measured at scale 1.
+double scaleOf(const Options& o, ModelMeshes& meshes, const GrownToadstool& toadstool, int detail,
+               bool footed) {
+    if (!o.toadstoolHeight) return o.scale;
+    const Mesh& unit = meshAt(meshes, o, toadstool, 1.0, detail);
+    const double scale = *o.toadstoolHeight / heightOf(footed ? flatFootMesh(unit) : unit);
+    if (!isUsableScale(scale)) {
+        throw UsageError("--height " + scaleText(*o.toadstoolHeight) + " needs a scale of " +
+                         scaleText(scale) + ", past the scales from " + scaleRangeText());
+    }
+    return scale;
+}
 
 void planModel(Plan& plan, const Options& o, const Output& out, const GrownToadstool& toadstool,
                ModelMeshes& meshes) {
     const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
     if (isGltf(out.format) && !o.lods.empty()) {
-        if (meshes.levels.empty()) {
-            meshes.levels = levelMeshes(toadstool, o.seed, o.generation, o.scale, o.lods);
-            for (const Mesh& level : meshes.levels) checkTriangles(o, level);
-        }
+        const double scale = scaleOf(o, meshes, toadstool, o.lods.front(), false);
+        const std::vector<Mesh>& levels = levelsAt(meshes, o, toadstool, scale);
         std::string counts;
         for (size_t k = 0; k < o.lods.size(); ++k) {
-            counts += (k ? ", " : "") + trianglesText(meshes.levels[k]) + " at detail " +
+            counts += (k ? ", " : "") + trianglesText(levels[k]) + " at detail " +
                       std::to_string(o.lods[k]);
         }
         plan.files.push_back(
-            {out.path, gltfLodFile(levelPointers(meshes.levels), o.lods, out.format == Format::glb,
+            {out.path, gltfLodFile(levelPointers(levels), o.lods, out.format == Format::glb,
                                    software, o.compress)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         return;
     }
-    if (!meshes.mesh) {
-        meshes.mesh = modelFileMesh(toadstool, o.seed, o.generation, o.scale, o.detail);
-        checkTriangles(o, *meshes.mesh);
-    }
-    const Mesh& mesh = *meshes.mesh;
+    const bool footed = out.format == Format::stl && o.base == Base::flat;
+    const Mesh& mesh =
+        meshAt(meshes, o, toadstool, scaleOf(o, meshes, toadstool, o.detail, footed), o.detail);
     if (out.format == Format::stl) {
-        const Mesh standing = o.base == Base::flat ? flatFootMesh(mesh) : mesh;
+        const Mesh standing = footed ? flatFootMesh(mesh) : mesh;
         plan.files.push_back({out.path, stlFile(standing, software)});
         plan.lines.push_back("wrote " + out.path + made + trianglesText(standing));
         return;
@@ -368,9 +414,12 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name : {"--scale", "--detail", "--lods", "--compress", "--base", "--size",
-                                 "--count", "--jobs", "--transparent"}) {
+        for (const char* name : {"--scale", "--height", "--detail", "--lods", "--compress",
+                                 "--base", "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
+        }
+        if (app.count("--scale") != 0 && app.count("--height") != 0) {
+            throw UsageError("--scale and --height both size the model: give one of them");
         }
         for (const std::string& notice : unusedOptions(options, given)) {
             if (!options.quiet)

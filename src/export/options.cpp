@@ -145,6 +145,17 @@ double parseScale(const std::string& text) {
     return value;
 }
 
+double parseHeight(const std::string& text) {
+    const std::string number = trimmed(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
+    if (number.empty() || *end != '\0' || errno != 0 || !(value > 0) || !std::isfinite(value)) {
+        throw UsageError("--height must be a positive number, not " + quoted(text));
+    }
+    return value;
+}
+
 Format formatOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
@@ -208,6 +219,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         const char* why;
     } uses[] = {
         {"--scale", model, "only .glb, .gltf, .obj and .stl files are scaled"},
+        {"--height", model, "only .glb, .gltf, .obj and .stl files are scaled"},
         {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
         {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},

@@ -37,6 +37,7 @@ struct Options {
     int height = 480;
     int count = 1;
     double scale = 1.0;
+    std::optional<double> toadstoolHeight;  // --height: a model's, foot to apex, in place of scale
     int detail = defaultDetail;
     std::vector<int> lods;     // a glTF's levels of detail, finest first; none by default
     int jobs = defaultJobs();  // a contact sheet's worker processes and deflating threads
@@ -64,6 +65,7 @@ void parseSize(const std::string& text, int& width, int& height);
 int parseCount(const std::string& text);
 int parseJobs(const std::string& text);
 double parseScale(const std::string& text);
+double parseHeight(const std::string& text);
 int parseDetail(const std::string& text);
 std::vector<int> parseLods(const std::string& text);
 Base parseBase(const std::string& text);

@@ -209,6 +209,7 @@ class ContactSheetTest(ExporterTest):
             (["--lods", "64,16", "a.obj", "a.stl"], ["--lods"]),
             (["--compress", "a.obj"], ["--compress"]),
             (["--base", "round", "a.glb", "a.obj"], ["--base"]),
+            (["--height", "2", "a.png"], ["--height"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -550,6 +551,57 @@ def has_ended(pid):
         return True
 
 
+class HeightTest(ExporterTest):
+    """--height sizes every model file from its foot to its apex: metres in glTF and OBJ,
+    millimetres in STL, on a flat foot or the dome."""
+
+    def gltf_height(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        gltf = json.loads(data[20:20 + struct.unpack_from("<I", data, 12)[0]])
+        lows, highs = [], []
+        for accessor in gltf["accessors"]:
+            if accessor.get("type") == "VEC3" and "min" in accessor:
+                lows.append(accessor["min"][1])
+                highs.append(accessor["max"][1])
+        return max(highs) - min(lows)
+
+    def obj_height(self, path):
+        with open(path) as f:
+            heights = [float(line.split()[2]) for line in f if line.startswith("v ")]
+        return max(heights) - min(heights)
+
+    def test_each_format_is_as_tall_as_asked(self):
+        for height in [0.12, 1.8, 250.0]:
+            with self.subTest(height=height):
+                self.exported("--seed", "42", "--height", str(height), self.path("h.glb"),
+                              self.path("h.obj"), self.path("h.stl"))
+                self.exported("--seed", "42", "--height", str(height), "--base", "round",
+                              self.path("r.stl"))
+                self.assertAlmostEqual(self.gltf_height(self.path("h.glb")) / height, 1, places=6)
+                self.assertAlmostEqual(self.obj_height(self.path("h.obj")) / height, 1, places=6)
+                for stl in ["h.stl", "r.stl"]:
+                    report = admesh_report(self.path(stl))
+                    self.assertEqual(report["Min Z"], 0)
+                    self.assertAlmostEqual(report["Max Z"] / height, 1, places=5)
+        self.exported("--seed", "5", "--height", "2", "--lods", "64,16", self.path("l.glb"))
+        self.assertAlmostEqual(self.gltf_height(self.path("l.glb")) / 2, 1, places=6)
+
+    def test_height_and_scale_are_one_or_the_other(self):
+        for args, message in [
+                (["--height", "1", "--scale", "2"],
+                 "--scale and --height both size the model: give one of them"),
+                (["--height", "0"], "--height must be a positive number, not '0'"),
+                (["--height", "tall"], "--height must be a positive number, not 'tall'"),
+                (["--height", "1e-9"], "--height 1e-09 needs a scale of 1e-10, past the scales "
+                                       "from 0.000001 to 1000000")]:
+            with self.subTest(args=args):
+                result = export("--seed", "5", *args, self.path("a.glb"))
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(os.path.exists(self.path("a.glb")))
+
+
 class SheetWorkerTest(ExporterTest):
     """A sheet's worker processes: a killed one ends the call with one error, and the call
     ended by a signal leaves no worker and no temporary file behind."""
@@ -732,6 +784,7 @@ class BadInputTest(ExporterTest):
     def test_help_and_version(self):
         out = self.exported("--help")
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
+                       "--height H",
                        "--detail N", "--lods N,N...", "--jobs N", "--base flat|round",
                        "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}(\s|$)")
