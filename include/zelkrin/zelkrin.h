@@ -135,14 +135,22 @@ ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
 
 // Levels of detail of the toadstool in one glTF, as gltfBytes writes one mesh: the node
-// "toadstool" holds the first detail's mesh and names, through the MSFT_lod extension, a
-// node for each later one, each the mesh that buildMesh gives at that detail; its extras'
-// MSFT_screencoverage say down to which share of the screen each level serves. Throws
-// std::invalid_argument for a scale as buildMesh does, and for fewer than two details,
-// one not from smallestDetail to largestDetail, or details that do not run from finest
-// to coarsest.
+// "toadstool_LOD0" holds the first detail's mesh and names, through the MSFT_lod extension,
+// a node for each later one ("toadstool_LOD1" …, their parts "cap_LOD1" …, as engines'
+// importers group levels), each the mesh that buildMesh gives at that detail; its extras'
+// MSFT_screencoverage say down to which share of the screen each level serves, and every
+// level's parts share three materials. Throws std::invalid_argument for a scale as
+// buildMesh does, and for fewer than two details, one not from smallestDetail to
+// largestDetail, or details that do not run from finest to coarsest.
 ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
-                                     double scale, bool binary);
+                                     double scale, const GltfOptions& options);
+
+// The same, uncompressed: binary when `binary` is true.
+template <typename Binary, typename = std::enable_if_t<std::is_same_v<Binary, bool>>>
+std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
+                         double scale, Binary binary) {
+    return gltfLodBytes(toadstool, details, scale, GltfOptions{binary, false});
+}
 
 // The version of the library the program runs with, as "2.0.0"; the header's own is in
 // ZELKRIN_VERSION_MAJOR, _MINOR and _PATCH.

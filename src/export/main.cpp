@@ -147,6 +147,9 @@ void addOptions(CLI::App& app, Arguments& a) {
                    "a .glb or .gltf with levels of detail (MSFT_lod), finest first, as 256,64,16")
         ->type_name("N,N...")
         ->transform(checkedBy<std::vector<int>>(parseLods, lodsText));
+    app.add_flag("--split", o.split,
+                 "with --lods: each level also in a file of its own beside the glTF, as "
+                 "game_LOD0.glb beside game.glb");
     app.add_option("--jobs", o.jobs,
                    "worker processes that render a contact sheet's cells, 1 to " +
                        std::to_string(jobsLimit) + defaulted("half the hardware threads"))
@@ -286,6 +289,13 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             {out.path, gltfLodFile(levelPointers(levels), o.lods, out.format == Format::glb,
                                    software, o.compress)});
         plan.lines.push_back("wrote " + out.path + made + counts);
+        for (size_t k = 0; o.split && k < levels.size(); ++k) {
+            const std::string path = levelPathFor(out.path, int(k));
+            plan.files.push_back(
+                {path, gltfFile(levels[k], out.format == Format::glb, software, o.compress)});
+            plan.lines.push_back("wrote " + path + made + trianglesText(levels[k]) + " at detail " +
+                                 std::to_string(o.lods[k]));
+        }
         return;
     }
     const bool footed = out.format == Format::stl && o.base == Base::flat;
@@ -414,8 +424,9 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name : {"--scale", "--height", "--detail", "--lods", "--compress",
-                                 "--base", "--size", "--count", "--jobs", "--transparent"}) {
+        for (const char* name :
+             {"--scale", "--height", "--detail", "--lods", "--split", "--compress", "--base",
+              "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         if (app.count("--scale") != 0 && app.count("--height") != 0) {

@@ -173,6 +173,11 @@ Format formatOf(const std::string& path) {
                      ": the known ones are .glb, .gltf, .obj, .stl and .png");
 }
 
+std::string levelPathFor(const std::string& gltfPath, int level) {
+    const size_t dot = gltfPath.rfind('.');
+    return gltfPath.substr(0, dot) + "_LOD" + std::to_string(level) + gltfPath.substr(dot);
+}
+
 std::string mtlPathFor(const std::string& objPath) {
     return objPath.substr(0, objPath.size() - 4) + ".mtl";
 }
@@ -222,6 +227,8 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--height", model, "only .glb, .gltf, .obj and .stl files are scaled"},
         {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
         {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
+        {"--split", gltf && !o.lods.empty(),
+         "only a .glb or .gltf with --lods has levels to split"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
         {"--base", stl, "only an .stl stands on a base"},
         {"--size", picture, "only a .png has a size"},

@@ -44,6 +44,7 @@ struct Options {
     bool quiet = false;        // no line for each file written, no progress, no note
     bool transparent = false;  // a .png's background transparent, not black
     bool compress = false;     // a glTF compressed for the web
+    bool split = false;        // --lods' levels also written one file each
     Base base = Base::flat;    // an STL's foot
     std::vector<Output> outputs;
 };
@@ -75,6 +76,10 @@ Format formatOf(const std::string& path);
 
 // The material file beside an .obj: the same name with .mtl.
 std::string mtlPathFor(const std::string& objPath);
+
+// The file of level `level` of --lods beside its glTF, as --split writes it: game.glb's
+// first is game_LOD0.glb.
+std::string levelPathFor(const std::string& gltfPath, int level);
 
 // What the picture of a call is to show; `software` names the program in the file.
 PictureRequest pictureRequest(const Options& options, const std::string& software);

@@ -91,18 +91,26 @@ Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
 // templates that refuse the ambiguous calls; kept for programs built against 2.0.0.
 ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
 ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
+ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
+                                     double scale, bool binary);
 
 Mesh buildMesh(const Toadstool& toadstool, double scale) {
     return buildMesh(toadstool, MeshOptions{scale, defaultDetail});
 }
 
 std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
-                         bool binary) {
+                         const GltfOptions& options) {
     checkScale("zelkrin::gltfLodBytes", scale);
     check("zelkrin::gltfLodBytes", internal::levelsFault(details));
     const std::vector<Mesh> levels = internal::levelMeshes(
         detail::Access::grown(toadstool), toadstool.seed(), toadstool.generation(), scale, details);
-    return internal::gltfLodFile(internal::levelPointers(levels), details, binary, software);
+    return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary,
+                                 software, options.compress);
+}
+
+std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
+                         bool binary) {
+    return gltfLodBytes(toadstool, details, scale, GltfOptions{binary, false});
 }
 
 std::string gltfBytes(const Mesh& mesh, bool binary) {

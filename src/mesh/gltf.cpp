@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -42,6 +43,7 @@ struct GltfModel {
     std::string buffer;
     std::optional<Quantization> quantization;  // set when compressing
     size_t fallbackSize = 0;
+    std::map<std::pair<std::string, std::array<float, 3>>, int> materials;  // by name and colour
 
     int append(const char* array, Json value) {
         Json& list = json[array];
@@ -209,17 +211,23 @@ int addPositions(GltfModel& model, const Part& part) {
 
 // Matte: no metal, full roughness (glTF's default, so left out), and the base colour in
 // linear light, left out where it is glTF's default of white.
+// Each part's material once, whatever the number of levels that use it.
 int addMaterial(GltfModel& model, const Part& part) {
+    const auto found = model.materials.find({part.name, part.color});
+    if (found != model.materials.end()) return found->second;
     Json pbr = {{"metallicFactor", 0.0}};
     if (part.color != std::array<float, 3>{1, 1, 1}) {
         pbr["baseColorFactor"] = {linearFromSrgb(part.color[0]), linearFromSrgb(part.color[1]),
                                   linearFromSrgb(part.color[2]), 1.0};
     }
-    return model.append("materials", {{"name", part.name}, {"pbrMetallicRoughness", pbr}});
+    const int material =
+        model.append("materials", {{"name", part.name}, {"pbrMetallicRoughness", pbr}});
+    model.materials[{part.name, part.color}] = material;
+    return material;
 }
 
 // A mesh with one triangle primitive, and the node that holds it.
-int addPart(GltfModel& model, const Part& part) {
+int addPart(GltfModel& model, const Part& part, const std::string& suffix) {
     Json primitive;
     primitive["attributes"]["POSITION"] = addPositions(model, part);
     primitive["attributes"]["NORMAL"] = addNormals(model, part);
@@ -227,8 +235,8 @@ int addPart(GltfModel& model, const Part& part) {
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
     const int mesh =
-        model.append("meshes", {{"name", part.name}, {"primitives", Json::array({primitive})}});
-    Json node = {{"mesh", mesh}, {"name", part.name}};
+        model.append("meshes", {{"name", part.name + suffix}, {"primitives", Json::array({primitive})}});
+    Json node = {{"mesh", mesh}, {"name", part.name + suffix}};
     if (model.quantization) {
         const Quantization& q = *model.quantization;
         node["scale"] = {q.step, q.step, q.step};
@@ -244,11 +252,11 @@ struct LevelNode {
     std::vector<std::pair<int, const Part*>> meshes;
 };
 
-LevelNode addLevel(GltfModel& model, const Mesh& mesh, Json node) {
+LevelNode addLevel(GltfModel& model, const Mesh& mesh, Json node, const std::string& suffix) {
     LevelNode level{model.append("nodes", std::move(node)), {}};
     for (const Part& part : mesh.parts) {
         if (triangleCount(part) == 0) continue;
-        const int child = addPart(model, part);
+        const int child = addPart(model, part, suffix);
         model.json["nodes"][level.node]["children"].push_back(child);
         level.meshes.emplace_back(model.json["nodes"][child]["mesh"].get<int>(), &part);
     }
@@ -332,12 +340,12 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
     std::vector<LevelNode> nodes;
     for (size_t k = 0; k < levels.size(); ++k) {
-        Json node = {{"extras", extras}, {"name", "toadstool"}};
-        if (!details.empty()) {
-            node["extras"]["detail"] = details[k];
-            if (k > 0) node["name"] = "toadstool detail " + std::to_string(details[k]);
-        }
-        nodes.push_back(addLevel(model, *levels[k], std::move(node)));
+        // Levels are named as engines' importers group them, finest first: toadstool_LOD0,
+        // its parts cap_LOD0 and so on; the root's name is then not the scene's either.
+        const std::string suffix = details.empty() ? "" : "_LOD" + std::to_string(k);
+        Json node = {{"extras", extras}, {"name", "toadstool" + suffix}};
+        if (!details.empty()) node["extras"]["detail"] = details[k];
+        nodes.push_back(addLevel(model, *levels[k], std::move(node), suffix));
     }
     if (levels.size() > 1) {
         Json ids = Json::array(), coverage = Json::array();

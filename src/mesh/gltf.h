@@ -19,10 +19,11 @@ namespace zelkrin::internal {
 std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
                      bool compress = false);
 
-// Levels of detail in one file (MSFT_lod): the first level's node "toadstool" names the
-// others' nodes, coarsest last, and gives the screen coverage down to which each serves in
-// its extras' MSFT_screencoverage. Each level's node holds its detail in its extras; the
-// details are those the levels were swept at, finest first.
+// Levels of detail in one file (MSFT_lod): the first level's node "toadstool_LOD0" names
+// the others' nodes ("toadstool_LOD1" …, their parts "cap_LOD1" …), coarsest last, and
+// gives the screen coverage down to which each serves in its extras' MSFT_screencoverage.
+// Each level's node holds its detail in its extras; the details are those the levels were
+// swept at, finest first. Every level's parts share the materials, one for each part.
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
                         bool binary, const std::string& software, bool compress = false);
 

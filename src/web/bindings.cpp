@@ -182,6 +182,27 @@ val gltfBytes(const val& mesh, bool binary) {
         .call<val>("slice");
 }
 
+// Levels of detail, finest first, as the library writes them; options.scale as buildMesh's,
+// options.binary true unless false.
+val gltfLodBytes(const zelkrin::Toadstool& t, const val& details, const val& options) {
+    if (!val::global("Array").call<bool>("isArray", details)) {
+        fail("TypeError", "the details must be an array of details, finest first");
+    }
+    std::vector<int> levels;
+    for (unsigned i = 0; i < details["length"].as<unsigned>(); ++i) {
+        levels.push_back(int(wholeNumber(details[i], "a detail", zelkrin::smallestDetail,
+                                         zelkrin::largestDetail)));
+    }
+    const double scale = meshOptionsOf(options).scale;
+    const bool binary = options.isUndefined() || options["binary"].isUndefined() ||
+                        options["binary"].as<bool>();
+    const std::string bytes = checked(
+        [&] { return zelkrin::gltfLodBytes(t, levels, scale, zelkrin::GltfOptions{binary, false}); });
+    return val(emscripten::typed_memory_view(bytes.size(),
+                                             reinterpret_cast<const unsigned char*>(bytes.data())))
+        .call<val>("slice");
+}
+
 std::string version() {
     return zelkrin::version();
 }
@@ -196,5 +217,6 @@ EMSCRIPTEN_BINDINGS(zelkrin) {
     emscripten::function("buildMeshOf", &buildMeshOf);
     emscripten::function("buildMesh", &buildMesh);
     emscripten::function("gltfBytes", &gltfBytes);
+    emscripten::function("gltfLodBytes", &gltfLodBytes);
     emscripten::function("version", &version);
 }

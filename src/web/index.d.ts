@@ -47,6 +47,13 @@ export interface Zelkrin {
   buildMesh(toadstool: Toadstool, options?: MeshOptions): Mesh;
   /** The exporter's .glb (binary) or .gltf bytes; throws for a mesh no file could hold. */
   gltfBytes(mesh: Mesh, binary?: boolean): Uint8Array;
+  /**
+   * Levels of detail in one glTF (MSFT_lod), finest first, as the C++ library writes them:
+   * nodes toadstool_LOD0 …, parts cap_LOD0 …, three materials. Throws for a detail, a
+   * scale or an order of details the library refuses.
+   */
+  gltfLodBytes(toadstool: Toadstool, details: number[],
+               options?: { scale?: number; binary?: boolean }): Uint8Array;
   /** The library's version, as "2.0.0". */
   version(): string;
 }

@@ -36,10 +36,24 @@ export default async function createZelkrin(options = {}) {
     const handle = grown.get(toadstool);
     return handle ? module.buildMeshOf(handle, meshOptions) : module.buildMesh(toadstool, meshOptions);
   }
+  function gltfLodBytes(toadstool, details, lodOptions) {
+    const held = grown.get(toadstool);
+    if (held) return module.gltfLodBytes(held, details, lodOptions);
+    if (typeof toadstool !== "object" || toadstool === null) {
+      throw new TypeError("the toadstool must be what grow returns");
+    }
+    const handle = module.grow(toadstool.seed, toadstool.generation);
+    try {
+      return module.gltfLodBytes(handle, details, lodOptions);
+    } finally {
+      handle.delete();
+    }
+  }
   return Object.freeze({
     grow,
     buildMesh,
     gltfBytes: (mesh, binary = true) => module.gltfBytes(mesh, binary),
+    gltfLodBytes,
     version: () => module.version(),
   });
 }

@@ -210,6 +210,7 @@ class ContactSheetTest(ExporterTest):
             (["--compress", "a.obj"], ["--compress"]),
             (["--base", "round", "a.glb", "a.obj"], ["--base"]),
             (["--height", "2", "a.png"], ["--height"]),
+            (["--split", "a.glb"], ["--split"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -343,7 +344,7 @@ def level_parts(gltf, binary, node):
         data = {name: accessor_bytes(gltf, binary, index)
                 for name, index in primitive["attributes"].items()}
         data["indices"] = accessor_bytes(gltf, binary, primitive["indices"])
-        parts.append((mesh["name"], data))
+        parts.append((re.sub(r"_LOD\d+$", "", mesh["name"]), data))
     return parts
 
 
@@ -359,6 +360,13 @@ class DetailTest(ExporterTest):
         self.assertEqual(gltf["extensionsUsed"], ["MSFT_lod"])
         self.assertNotIn("extensionsRequired", gltf)
         self.assertEqual(gltf["scenes"][0]["nodes"], [0])
+        # Named as engines group levels, the root apart from the scene; three materials.
+        self.assertEqual([gltf["nodes"][n]["name"] for n in [0, *ids]],
+                         ["toadstool_LOD0", "toadstool_LOD1", "toadstool_LOD2"])
+        self.assertEqual([gltf["nodes"][c]["name"] for c in gltf["nodes"][ids[0]]["children"]],
+                         ["cap_LOD1", "spots_LOD1", "stem_LOD1"])
+        self.assertEqual(gltf["scenes"][0]["name"], "toadstool")
+        self.assertEqual([m["name"] for m in gltf["materials"]], ["cap", "spots", "stem"])
         coverage = root["extras"]["MSFT_screencoverage"]
         self.assertEqual(len(coverage), len(details))
         self.assertEqual(coverage, sorted(coverage, reverse=True))
@@ -375,6 +383,23 @@ class DetailTest(ExporterTest):
                                  level_parts(*read_glb(single), 0))
         report = validator_report(self.path("l.glb"))
         self.assertEqual((report["errors"], report["warnings"]), (0, 0), report["messages"])
+
+    def test_split_writes_each_level_beside_the_combined_file(self):
+        for extension, compress in [(".glb", []), (".gltf", ["--compress"])]:
+            with self.subTest(extension=extension, compress=compress):
+                out = self.exported("--seed", "5", "--lods", "128,32,8", "--split", *compress,
+                                    self.path("game" + extension))
+                self.assertTrue(os.path.exists(self.path("game" + extension)))
+                for k, detail in enumerate([128, 32, 8]):
+                    level = self.path(f"game_LOD{k}{extension}")
+                    self.assertIn(f"wrote {level}: seed 5, generation 1, ", out)
+                    self.exported("--seed", "5", "--detail", str(detail), *compress,
+                                  self.path("alone" + extension))
+                    with open(level, "rb") as a, open(self.path("alone" + extension), "rb") as b:
+                        self.assertEqual(a.read(), b.read())
+                    if extension == ".glb":
+                        report = validator_report(level)
+                        self.assertEqual((report["errors"], report["warnings"]), (0, 0))
 
     def test_the_default_detail_is_the_viewers(self):
         self.exported("--seed", "9", self.path("a.glb"))

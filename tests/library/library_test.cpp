@@ -305,6 +305,27 @@ TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
     const tinygltf::Value& ids = model.nodes[0].extensions.at("MSFT_lod").Get("ids");
     ASSERT_EQ(ids.ArrayLen(), 2u);
     EXPECT_EQ(model.meshes.size(), 9u);
+    // Named as engines group levels, the root apart from the scene, three materials in all.
+    EXPECT_EQ(model.nodes[0].name, "toadstool_LOD0");
+    EXPECT_EQ(model.nodes[size_t(ids.Get(1).GetNumberAsInt())].name, "toadstool_LOD2");
+    EXPECT_NE(model.scenes[0].name, model.nodes[0].name);
+    std::vector<std::string> levelParts;
+    for (int child : model.nodes[size_t(ids.Get(0).GetNumberAsInt())].children) {
+        levelParts.push_back(model.nodes[size_t(child)].name);
+    }
+    EXPECT_EQ(levelParts, (std::vector<std::string>{"cap_LOD1", "spots_LOD1", "stem_LOD1"}));
+    ASSERT_EQ(model.materials.size(), 3u);
+    for (const tinygltf::Mesh& mesh : model.meshes) {
+        const std::string part = mesh.name.substr(0, mesh.name.find('_'));
+        EXPECT_EQ(model.materials[size_t(mesh.primitives[0].material)].name, part) << mesh.name;
+    }
+    // Compressed as gltfBytes compresses, and {} is binary as there.
+    const std::string compressed = zelkrin::gltfLodBytes(t, {128, 32}, 1.0, {true, true});
+    EXPECT_NE(compressed.find("\"extensionsRequired\":[\"EXT_meshopt_compression\","),
+              std::string::npos);
+    EXPECT_LT(compressed.size(), zelkrin::gltfLodBytes(t, {128, 32}, 1.0, true).size() / 2);
+    EXPECT_EQ(zelkrin::gltfLodBytes(t, {128, 32}, 1.0, {}),
+              zelkrin::gltfLodBytes(t, {128, 32}, 1.0, true));
     const struct {
         std::vector<int> details;
         const char* message;

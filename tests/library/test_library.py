@@ -161,7 +161,13 @@ class Library(unittest.TestCase):
 
     def test_the_abi_of_version_2_0_0_is_kept(self):
         report = self.abidiff_against("2.0")
-        self.assertEqual(report.returncode, 0, report.stdout + report.stderr)
+        incompatible = 8  # abidiff's exit status bit for an incompatible change
+        self.assertFalse(report.returncode & incompatible, report.stdout + report.stderr)
+        self.assertIn("0 Removed, 0 Changed, 1 Added function", report.stdout)
+        added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
+        self.assertEqual(len(added), 1, added)
+        self.assertIn("gltfLodBytes", added[0])
+        self.assertIn("zelkrin::GltfOptions", added[0])
 
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
         report = self.abidiff_against("1.0")
@@ -172,7 +178,7 @@ class Library(unittest.TestCase):
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
         added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
-        self.assertEqual(len(added), 3, added)
+        self.assertEqual(len(added), 4, added)
         self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::GltfOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)

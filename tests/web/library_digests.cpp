@@ -1,20 +1,29 @@
 // The SHA-256 of the native library's .glb for each case read from standard input, one
-// "SEED GENERATION DETAIL SCALE" a line: what the web package must give byte for byte.
+// "SEED GENERATION DETAIL SCALE" a line, DETAIL a list such as 128,32,8 for levels of
+// detail: what the web package must give byte for byte.
 #include <openssl/sha.h>
 #include <zelkrin/zelkrin.h>
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 int main() {
     unsigned long long seed;
-    int generation, detail;
+    int generation;
+    std::string detailText;
     double scale;
-    while (std::cin >> seed >> generation >> detail >> scale) {
-        const zelkrin::Mesh mesh =
-            zelkrin::buildMesh(zelkrin::grow(std::uint32_t(seed), generation), {scale, detail});
-        const std::string glb = zelkrin::gltfBytes(mesh, true);
+    while (std::cin >> seed >> generation >> detailText >> scale) {
+        std::vector<int> details;
+        std::istringstream list(detailText);
+        for (std::string detail; std::getline(list, detail, ',');) details.push_back(std::stoi(detail));
+        const zelkrin::Toadstool t = zelkrin::grow(std::uint32_t(seed), generation);
+        const std::string glb =
+            details.size() > 1
+                ? zelkrin::gltfLodBytes(t, details, scale, true)
+                : zelkrin::gltfBytes(zelkrin::buildMesh(t, {scale, details[0]}), true);
         unsigned char digest[SHA256_DIGEST_LENGTH];
         SHA256(reinterpret_cast<const unsigned char*>(glb.data()), glb.size(), digest);
         for (unsigned char byte : digest) std::printf("%02x", byte);

@@ -22,6 +22,8 @@ TABLE = [(seed, generation, detail, scale)
          for generation, detail, scale in ((1, 64, 1.0), (3, 8, 1.0), (1, 9, 0.37),
                                            (2, 128, 250.0), (1, 512, 1.0))]
 TABLE += [(7, 1000000, 64, 1.0), (31337, 1, 64, 1e-6), (31337, 1, 64, 1e6)]
+# Levels of detail, as gltfLodBytes writes them.
+TABLE += [(5, 1, "256,64,16", 1.0), (4294967295, 2, "128,32,8", 0.37)]
 
 
 def run(*args, **kwargs):
@@ -99,6 +101,10 @@ class WebPackage(unittest.TestCase):
             "detail as text": ("TypeError", "detail must be a whole number from 8 to 512, not a string"),
             "scale 0": ("RangeError", "scale must be a number from 0.000001 to 1000000, not 0"),
             "no toadstool": ("TypeError", "the toadstool must be what grow returns"),
+            "levels coarsest first": ("RangeError", "gltfLodBytes: the details must run from the "
+                                                    "finest to the coarsest, and 64 follows 16"),
+            "a level's detail 7": ("RangeError",
+                                   "a detail must be a whole number from 8 to 512, not 7"),
             "an index past the vertices": ("RangeError",
                                            "gltfBytes: part 0 \"cap\" has index 1000000"),
         }

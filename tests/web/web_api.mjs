@@ -52,6 +52,8 @@ console.log(JSON.stringify({
     "detail 7": thrown(() => z.buildMesh(t, { detail: 7 })),
     "scale 0": thrown(() => z.buildMesh(t, { scale: 0 })),
     "no toadstool": thrown(() => z.buildMesh(null)),
+    "levels coarsest first": thrown(() => z.gltfLodBytes(t, [16, 64])),
+    "a level's detail 7": thrown(() => z.gltfLodBytes(t, [64, 7])),
     "an index past the vertices": thrown(() => {
       const bad = z.buildMesh(t, { detail: 8 });
       bad.parts[0].indices[0] = 1e6;
