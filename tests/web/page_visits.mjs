@@ -6,6 +6,7 @@
 //   {"key": "r"}                         presses a key
 //   {"reload": true}                     loads the page's own address again
 //   {"download": true}                   clicks Download and keeps the file
+//   {"wheel": deltaY}                    turns the wheel over the frame
 //   {"presses": N, "memory": true}       N presses of r in the page, then the JS heap after
 //                                        a garbage collection and the renderer's counts
 // Prints JSON: for each visit, its name and a report of each step (after it).
@@ -32,6 +33,7 @@ async function seen(page) {
     seed: document.getElementById("seed").value,
     generation: document.getElementById("generation").value,
     status: document.getElementById("status").textContent,
+    level: document.getElementById("level").textContent,
     address: location.search,
     frames: Number(document.getElementById("frame").dataset.frames ?? 0),
   }));
@@ -47,6 +49,14 @@ async function step(page, s, index) {
   if (s.key) {
     await page.locator("#frame").focus();
     await page.keyboard.press(s.key);
+  }
+  if (s.wheel) {
+    const frames = await page.locator("#frame").getAttribute("data-frames");
+    const box = await page.locator("#frame").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, s.wheel);
+    await page.waitForFunction((before) => document.getElementById("frame").dataset.frames !== before,
+                               frames);
   }
   if (s.reload) {
     await page.reload();

@@ -234,6 +234,17 @@ class Page(unittest.TestCase):
                          "the file names no seed and generation, so it has no next generation")
         self.assertEqual(pressed["address"], "?glb=/bare.glb")
 
+    def test_levels_of_detail_through_the_plugin_change_with_the_zoom(self):
+        subprocess.run([EXPORTER, "-q", "--seed", str(SEEDS[1]), "--lods", "256,64,16",
+                        os.path.join(self.tmp, "levels.glb")], check=True, timeout=120)
+        visit = self.visits([{"name": "levels", "query": "glb=/levels.glb",
+                              "steps": [{"wheel": 2500}, {"wheel": -4500}]}])["levels"]
+        self.assertEqual([step["level"] for step in visit],
+                         ["LOD1 of 3, detail 64", "LOD2 of 3, detail 16", "LOD0 of 3, detail 256"])
+        # At the viewer's zoom the viewer's detail is drawn, and it alone.
+        frames = self.frames(SEEDS[1], 1, [{"name": "file"}], query="glb=/levels.glb")
+        self.assert_same_frame(read_png(frames["file"]["file"]), self.exporter_picture(SEEDS[1], 1))
+
     def test_a_thousand_presses_of_r_hold_the_memory(self):
         pressed = self.visits([{"name": "r", "query": "seed=7&generation=1",
                                 "steps": [{"presses": 1000}]}])["r"][1]

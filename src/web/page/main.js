@@ -7,6 +7,7 @@ import * as THREE from "three";
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { MeshoptDecoder } from "three/examples/jsm/libs/meshopt_decoder.module.js";
 import createZelkrin from "../index.js";
+import { MSFTLodPlugin } from "../msft_lod.js";
 
 const radiansPerPixel = 0.05;
 const zoomPerPixel = 0.01;
@@ -136,6 +137,7 @@ async function showFile(url) {
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
     bytes = await response.arrayBuffer();
     const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
+  loader.register((parser) => new MSFTLodPlugin(parser));
     gltf = await loader.parseAsync(bytes, new URL(url, location.href).href);
   } catch (error) {
     status(`cannot show ${url}: ${error.message}`);
@@ -144,6 +146,7 @@ async function showFile(url) {
   }
   gltf.scene.updateMatrixWorld(true);
   clearObjects();
+  const levels = levelsOf(gltf.scene);
   gltf.scene.traverse((node) => {
     if (!node.isMesh) return;
     const c = node.material.color;
@@ -151,11 +154,12 @@ async function showFile(url) {
     mesh.matrixAutoUpdate = false;
     mesh.matrix.copy(node.matrixWorld);
     objectOf(node.material.name).add(mesh);
+    levels?.meshes[levels.levelOf.get(node)].push(mesh);
   });
   // The file says which toadstool it holds where the exporter wrote it; r goes on from there.
   const extras = gltf.asset.extras ?? {};
   const named = Number.isInteger(extras.seed) && Number.isInteger(extras.generation);
-  state.file = { url, bytes, named };
+  state.file = { url, bytes, named, levels };
   if (named) {
     Object.assign(state, { seed: extras.seed, generation: extras.generation });
     showFields(String(extras.seed), String(extras.generation));
@@ -168,6 +172,8 @@ async function showFile(url) {
 }
 
 function draw() {
+  if (state.file?.levels) showLevel(state.file.levels);
+  else document.getElementById("level").textContent = "";
   const model = new THREE.Matrix4().multiplyMatrices(halfTurn, state.rotation)
     .multiply(halfTurn).multiply(new THREE.Matrix4().makeScale(state.zoom, state.zoom, state.zoom));
   state.objects.forEach((group, i) => {
@@ -190,6 +196,36 @@ function rotated(dx, dy) {
 
 function zoomed(pixels) {
   return Math.min(zoomLimits[1], Math.max(zoomLimits[0], state.zoom + zoomPerPixel * pixels));
+}
+
+// A file's levels of detail, as the MSFT_lod plugin makes a THREE.LOD of them: each level's
+// detail and the share of the screen down to which it serves, and which level each mesh
+// is of; none for a file of one level.
+function levelsOf(scene) {
+  let lod = null;
+  scene.traverse((node) => { if (node.isLOD && !lod) lod = node; });
+  if (!lod) return null;
+  const levelOf = new Map();
+  lod.levels.forEach(({ object }, k) => object.traverse((node) => levelOf.set(node, k)));
+  const box = new THREE.Box3().setFromObject(lod.levels[0].object);
+  return {
+    details: lod.levels.map(({ object }) => object.userData.detail),
+    coverage: lod.userData.screenCoverage,
+    height: box.max.y - box.min.y,
+    levelOf,
+    meshes: lod.levels.map(() => []),
+  };
+}
+
+// The level that serves the share of the frame's height the toadstool covers at the zoom
+// (the frame's shorter side spans 40 units), shown alone and named beside the fields.
+function showLevel(levels) {
+  const covered = (levels.height * state.zoom) / 40;
+  let level = levels.coverage.findIndex((down) => covered >= down);
+  if (level < 0) level = levels.meshes.length - 1;
+  levels.meshes.forEach((meshes, k) => meshes.forEach((mesh) => { mesh.visible = k === level; }));
+  document.getElementById("level").textContent =
+    `LOD${level} of ${levels.meshes.length}, detail ${levels.details[level]}`;
 }
 
 // A seed or generation as the exporter takes it: decimal digits only, spaces around them
