@@ -23,6 +23,7 @@
 #include "mesh/foot.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
+#include "mesh/smooth_normals.h"
 #include "mesh/stl.h"
 #include "render/contact_sheet.h"
 #include "render/picture.h"
@@ -147,6 +148,9 @@ void addOptions(CLI::App& app, Arguments& a) {
                    "a .glb or .gltf with levels of detail (MSFT_lod), finest first, as 256,64,16")
         ->type_name("N,N...")
         ->transform(checkedBy<std::vector<int>>(parseLods, lodsText));
+    app.add_flag("--smooth", o.smooth,
+                 "a .glb, .gltf or .obj with normals shared across facets, split where they meet "
+                 "at more than 60 degrees, for engines; the viewer's facets are flat");
     app.add_flag("--split", o.split,
                  "with --lods: each level also in a file of its own beside the glTF, as "
                  "game_LOD0.glb beside game.glb");
@@ -279,7 +283,10 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
     if (isGltf(out.format) && !o.lods.empty()) {
         const double scale = scaleOf(o, meshes, toadstool, o.lods.front(), false);
-        const std::vector<Mesh>& levels = levelsAt(meshes, o, toadstool, scale);
+        std::vector<Mesh> levels = levelsAt(meshes, o, toadstool, scale);
+        if (o.smooth) {
+            for (Mesh& level : levels) level = smoothNormalsMesh(level);
+        }
         std::string counts;
         for (size_t k = 0; k < o.lods.size(); ++k) {
             counts += (k ? ", " : "") + trianglesText(levels[k]) + " at detail " +
@@ -308,17 +315,19 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         return;
     }
     plan.lines.push_back("wrote " + out.path + made + trianglesText(mesh));
+    const Mesh shaded = o.smooth ? smoothNormalsMesh(mesh) : Mesh{};
+    const Mesh& written = o.smooth ? shaded : mesh;
     switch (out.format) {
         case Format::obj: {
             const std::string mtl = mtlPathFor(out.path);
-            plan.files.push_back({out.path, objFile(mesh, fileName(mtl), software, objFrame)});
-            plan.files.push_back({mtl, mtlFile(mesh, software)});
+            plan.files.push_back({out.path, objFile(written, fileName(mtl), software, objFrame)});
+            plan.files.push_back({mtl, mtlFile(written, software)});
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;
         }
         default:
             plan.files.push_back(
-                {out.path, gltfFile(mesh, out.format == Format::glb, software, o.compress)});
+                {out.path, gltfFile(written, out.format == Format::glb, software, o.compress)});
     }
 }
 
@@ -425,8 +434,8 @@ int parseAndRun(int argc, char** argv) {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
         for (const char* name :
-             {"--scale", "--height", "--detail", "--lods", "--split", "--compress", "--base",
-              "--size", "--count", "--jobs", "--transparent"}) {
+             {"--scale", "--height", "--detail", "--lods", "--split", "--smooth", "--compress",
+              "--base", "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         if (app.count("--scale") != 0 && app.count("--height") != 0) {

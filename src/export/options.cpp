@@ -208,11 +208,12 @@ PictureRequest pictureRequest(const Options& o, const std::string& software) {
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
-    bool model = false, picture = false, gltf = false, swept = false, stl = false;
+    bool model = false, picture = false, gltf = false, swept = false, stl = false, obj = false;
     for (const Output& output : o.outputs) {
         (output.format == Format::png ? picture : model) = true;
         if (isGltf(output.format)) gltf = true;
         if (output.format == Format::stl) stl = true;
+        if (output.format == Format::obj) obj = true;
         // A glTF with levels of detail takes its details from --lods.
         if (output.format != Format::png && (!isGltf(output.format) || o.lods.empty())) {
             swept = true;
@@ -231,6 +232,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
          "only a .glb or .gltf with --lods has levels to split"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
         {"--base", stl, "only an .stl stands on a base"},
+        {"--smooth", gltf || obj, "only a .glb, .gltf or .obj holds the vertices' normals"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders in worker processes"},

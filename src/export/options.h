@@ -44,6 +44,7 @@ struct Options {
     bool quiet = false;        // no line for each file written, no progress, no note
     bool transparent = false;  // a .png's background transparent, not black
     bool compress = false;     // a glTF compressed for the web
+    bool smooth = false;       // glTF and OBJ with normals shared across facets
     bool split = false;        // --lods' levels also written one file each
     Base base = Base::flat;    // an STL's foot
     std::vector<Output> outputs;

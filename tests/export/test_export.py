@@ -211,6 +211,7 @@ class ContactSheetTest(ExporterTest):
             (["--base", "round", "a.glb", "a.obj"], ["--base"]),
             (["--height", "2", "a.png"], ["--height"]),
             (["--split", "a.glb"], ["--split"]),
+            (["--smooth", "a.stl", "a.png"], ["--smooth"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -400,6 +401,36 @@ class DetailTest(ExporterTest):
                     if extension == ".glb":
                         report = validator_report(level)
                         self.assertEqual((report["errors"], report["warnings"]), (0, 0))
+
+    def test_smooth_normals_are_valid_and_shared_across_facets(self):
+        self.exported("--seed", "5", "--detail", "16", self.path("flat.glb"))
+        self.exported("--seed", "5", "--detail", "16", "--smooth", self.path("smooth.glb"),
+                      self.path("smooth.obj"))
+        report = validator_report(self.path("smooth.glb"))
+        self.assertEqual((report["errors"], report["warnings"]), (0, 0), report["messages"])
+        flat, smooth = read_glb(self.path("flat.glb"))[0], read_glb(self.path("smooth.glb"))[0]
+        for a, b in zip(flat["meshes"], smooth["meshes"]):
+            with self.subTest(part=a["name"]):
+                count = lambda gltf, mesh, attribute: gltf["accessors"][
+                    mesh["primitives"][0]["attributes"][attribute]]["count"]
+                # Fewer vertices, as the facets around a position share one.
+                self.assertLess(count(smooth, b, "NORMAL"), count(flat, a, "NORMAL"))
+                self.assertEqual(smooth["accessors"][b["primitives"][0]["indices"]]["count"],
+                                 flat["accessors"][a["primitives"][0]["indices"]]["count"])
+        # In the OBJ a flat face names one normal for its three corners, a smooth one three.
+        self.exported("--seed", "5", "--detail", "16", self.path("flat.obj"))
+        varied = {}
+        for name in ["flat.obj", "smooth.obj"]:
+            with open(self.path(name)) as f:
+                faces = [line.split()[1:] for line in f if line.startswith("f ")]
+            normals = [{corner.split("/")[2] for corner in face} for face in faces]
+            varied[name] = sum(1 for n in normals if len(n) == 3) / len(faces)
+        self.assertEqual(varied["flat.obj"], 0)
+        self.assertGreater(varied["smooth.obj"], 0.9)
+        # Levels are smoothed as --detail smooths them.
+        self.exported("--seed", "5", "--lods", "64,16", "--split", "--smooth", self.path("l.glb"))
+        with open(self.path("l_LOD1.glb"), "rb") as a, open(self.path("smooth.glb"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
     def test_the_default_detail_is_the_viewers(self):
         self.exported("--seed", "9", self.path("a.glb"))
