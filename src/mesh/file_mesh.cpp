@@ -10,8 +10,6 @@ namespace zelkrin::internal {
 
 namespace {
 
-using Position = std::array<float, 3>;
-
 // Positions on a grid of cells one tolerance wide: a position's welding partner lies in
 // its own cell or a neighbouring one. A position met again, as every corner shared by
 // several triangles is, moves where it moved the first time.

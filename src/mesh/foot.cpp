@@ -52,12 +52,6 @@ std::map<float, double>::const_iterator cutRing(const std::map<float, double>& r
     return rings.end();
 }
 
-using Position = std::array<float, 3>;
-
-Position positionOf(const Part& part, std::uint32_t v) {
-    return {part.positions[3 * v], part.positions[3 * v + 1], part.positions[3 * v + 2]};
-}
-
 // The stem's triangles at or above `cut`, and a disc there that closes the ring they leave
 // open. Flat shading gives each facet vertices of its own, so the surface's edges are found
 // between positions: the ring is the edges at the cut that only one kept triangle runs

@@ -28,6 +28,13 @@ inline size_t triangleCount(const Part& part) {
 }
 size_t triangleCount(const Mesh& mesh);
 
+using Position = std::array<float, 3>;
+
+// Vertex `v`'s position.
+inline Position positionOf(const Part& part, std::uint32_t v) {
+    return {part.positions[3 * v], part.positions[3 * v + 1], part.positions[3 * v + 2]};
+}
+
 // The box around positions, in double as the writers compare them; low above high until a
 // position is added.
 struct Bounds {

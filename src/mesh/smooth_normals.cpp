@@ -9,12 +9,7 @@ namespace zelkrin::internal {
 
 namespace {
 
-using Position = std::array<float, 3>;
 using Vector = std::array<double, 3>;
-
-Position positionOf(const Part& part, std::uint32_t v) {
-    return {part.positions[3 * v], part.positions[3 * v + 1], part.positions[3 * v + 2]};
-}
 
 // Twice the triangle's area along its normal: the cross product of two edges, in double.
 Vector areaNormal(const Position& a, const Position& b, const Position& c) {

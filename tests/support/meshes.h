@@ -21,12 +21,6 @@ inline Mesh fileMeshOf(std::uint32_t seed, int generation, double scale,
     return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale, detail);
 }
 
-using Position = std::array<float, 3>;
-
-inline Position positionOf(const Part& part, std::uint32_t i) {
-    return {part.positions[3 * i], part.positions[3 * i + 1], part.positions[3 * i + 2]};
-}
-
 // Every directed edge of every part's triangles, by the positions' bits, is met exactly
 // once the other way round: the parts make one closed surface. The edges that are not.
 inline size_t unmatchedEdges(const Mesh& mesh) {
