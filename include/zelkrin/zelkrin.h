@@ -7,9 +7,9 @@
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
 // Version 2 (soname libzelkrin.so.2) against 1: Part gained `uvs`, so its layout changed;
-// buildMesh gained the overload with MeshOptions (scale and detail), gltfBytes the one
-// with GltfOptions (compression), and gltfLodBytes is new. A program built against
-// version 1 must be built again.
+// buildMesh gained the overload with MeshOptions (scale and detail), gltfBytes and
+// gltfLodBytes the ones with GltfOptions (compression). A program built against version 1
+// must be built again; one built against 2.0.0 runs as it is.
 #pragma once
 
 #include <zelkrin/limits.h>
