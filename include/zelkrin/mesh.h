@@ -10,6 +10,11 @@
 
 namespace zelkrin {
 
+// Where a mesh's origin stands: on the axis at the stem's foot, its lowest point, so that a
+// file dropped into a scene stands on the ground; or at the middle of its height, where
+// version 2 put it.
+enum class Origin { foot, centre };
+
 // One part of the mesh: its triangles and the colour the viewer lights it in. The comments
 // state what the writers take of a caller's part; buildMesh's parts keep it.
 struct Part {
@@ -32,8 +37,8 @@ inline bool operator!=(const Part& a, const Part& b) {
 }
 
 // The toadstool as triangles, exactly as zelkrin-export writes it for the same seed,
-// generation and scale: y up, about 10 units tall at scale 1, its front (what the viewer's
-// first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
+// generation, scale and origin: y up, 10 units tall at scale 1, its front (what the
+// viewer's first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
 // the same bits on both sides, so the three parts make one closed surface.
 struct Mesh {
     std::uint32_t seed;

@@ -6,10 +6,10 @@
 //     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
-// Version 2 (soname libzelkrin.so.2) against 1: Part gained `uvs`, so its layout changed;
-// buildMesh gained the overload with MeshOptions (scale and detail), gltfBytes and
-// gltfLodBytes the ones with GltfOptions (compression). A program built against version 1
-// must be built again; one built against 2.0.0 runs as it is.
+// Version 3 (soname libzelkrin.so.3) against 2: MeshOptions gained `origin`, whose
+// default puts the stem's foot at y = 0 (Origin::centre keeps version 2's frame), so its
+// layout changed and a program built against version 2 must be built again; gltfLodBytes
+// takes GltfOptions and an origin. Version 2 against 1: Part gained `uvs`.
 #pragma once
 
 #include <zelkrin/limits.h>
@@ -80,14 +80,17 @@ private:
 // the generation is not from firstGeneration to lastGeneration.
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
 
-// How a mesh is sized and sampled: MeshOptions{} for the defaults, MeshOptions{scale,
-// detail} for both. One number alone does not compile, since it could mean either.
+// How a mesh is sized, sampled and placed: MeshOptions{} for the defaults,
+// MeshOptions{scale, detail} or MeshOptions{scale, detail, origin}. One number alone does
+// not compile, since it could mean either.
 struct MeshOptions {
     MeshOptions() = default;
-    MeshOptions(double scale, int detail) : scale(scale), detail(detail) {}
+    MeshOptions(double scale, int detail, Origin origin = Origin::foot)
+        : scale(scale), detail(detail), origin(origin) {}
 
-    double scale = 1.0;          // multiplies every position
-    int detail = defaultDetail;  // sectors around; each profile takes detail / 2 samples
+    double scale = 1.0;            // multiplies every position
+    int detail = defaultDetail;    // sectors around; each profile takes detail / 2 samples
+    Origin origin = Origin::foot;  // the stem's foot at y = 0, or the middle of the height
 };
 
 // Its mesh, with texture coordinates: the shape, the colour and the spots are the seed's
@@ -143,12 +146,13 @@ ZELKRIN_API std::string mtlText(const Mesh& mesh);
 // buildMesh does, and for fewer than two details, one not from smallestDetail to
 // largestDetail, or details that do not run from finest to coarsest.
 ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
-                                     double scale, const GltfOptions& options);
+                                     double scale, const GltfOptions& options,
+                                     Origin origin = Origin::foot);
 
 // The same, uncompressed: binary when `binary` is true.
 template <typename Binary, typename = std::enable_if_t<std::is_same_v<Binary, bool>>>
-std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
-                         double scale, Binary binary) {
+std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
+                         Binary binary) {
     return gltfLodBytes(toadstool, details, scale, GltfOptions{binary, false});
 }
 

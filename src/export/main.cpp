@@ -97,6 +97,7 @@ struct Arguments {
     std::optional<double> height;
     std::string lods;
     std::string base;
+    std::string origin;
     PictureSize size;
     std::vector<std::string> outputs;
     Options options;
@@ -162,6 +163,12 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.add_flag("--compress", o.compress,
                  "a .glb or .gltf compressed for the web (EXT_meshopt_compression, "
                  "KHR_mesh_quantization)");
+    app.add_option("--origin", a.origin,
+                   "where a .glb, .gltf or .obj has its origin: foot, the stem's lowest point "
+                   "at y = 0, or centre, the middle of its height" +
+                       defaulted(originText(o.origin)))
+        ->type_name("foot|centre")
+        ->transform(checkedBy<Origin>(parseOrigin, originText));
     app.add_option("--base", a.base,
                    "how an .stl stands: flat, on a disc cut from the stem's dome, or round, on "
                    "the dome" +
@@ -195,6 +202,7 @@ Options optionsFrom(Arguments& a) {
     o.height = a.size.height;
     if (!a.lods.empty()) o.lods = parseLods(a.lods);
     if (!a.base.empty()) o.base = parseBase(a.base);
+    if (!a.origin.empty()) o.origin = parseOrigin(a.origin);
     o.toadstoolHeight = a.height;
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
@@ -230,7 +238,8 @@ std::string trianglesText(const Mesh& mesh) {
 }
 
 // The meshes that model files are made of, each made once: at each scale a call needs, at
-// --detail, and the levels of --lods.
+// --detail, in version 2's frame (an STL stands on z = 0 whatever the origin, and keeps its
+// bits), and the levels of --lods at --origin.
 struct ModelMeshes {
     std::map<std::pair<double, int>, Mesh> bySizeAndDetail;
     std::map<double, std::vector<Mesh>> levelsBySize;
@@ -240,7 +249,7 @@ const Mesh& meshAt(ModelMeshes& meshes, const Options& o, const GrownToadstool& 
                    double scale, int detail) {
     auto found = meshes.bySizeAndDetail.find({scale, detail});
     if (found == meshes.bySizeAndDetail.end()) {
-        Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, scale, detail);
+        Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, scale, detail, Origin::centre);
         checkTriangles(o, mesh);
         found =
             meshes.bySizeAndDetail.emplace(std::make_pair(scale, detail), std::move(mesh)).first;
@@ -252,7 +261,8 @@ const std::vector<Mesh>& levelsAt(ModelMeshes& meshes, const Options& o,
                                   const GrownToadstool& toadstool, double scale) {
     auto found = meshes.levelsBySize.find(scale);
     if (found == meshes.levelsBySize.end()) {
-        std::vector<Mesh> levels = levelMeshes(toadstool, o.seed, o.generation, scale, o.lods);
+        std::vector<Mesh> levels =
+            levelMeshes(toadstool, o.seed, o.generation, scale, o.lods, o.origin);
         for (const Mesh& level : levels) checkTriangles(o, level);
         found = meshes.levelsBySize.emplace(scale, std::move(levels)).first;
     }
@@ -315,8 +325,8 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         return;
     }
     plan.lines.push_back("wrote " + out.path + made + trianglesText(mesh));
-    const Mesh shaded = o.smooth ? smoothNormalsMesh(mesh) : Mesh{};
-    const Mesh& written = o.smooth ? shaded : mesh;
+    const Mesh placed = o.origin == Origin::foot ? standingOnFoot(mesh) : mesh;
+    const Mesh written = o.smooth ? smoothNormalsMesh(placed) : placed;
     switch (out.format) {
         case Format::obj: {
             const std::string mtl = mtlPathFor(out.path);
@@ -434,8 +444,8 @@ int parseAndRun(int argc, char** argv) {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
         for (const char* name :
-             {"--scale", "--height", "--detail", "--lods", "--split", "--smooth", "--compress",
-              "--base", "--size", "--count", "--jobs", "--transparent"}) {
+             {"--scale", "--height", "--detail", "--lods", "--split", "--smooth", "--origin",
+              "--compress", "--base", "--size", "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         if (app.count("--scale") != 0 && app.count("--height") != 0) {

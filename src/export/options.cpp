@@ -199,6 +199,17 @@ Base parseBase(const std::string& text) {
     throw UsageError("--base must be flat or round, not " + quoted(text));
 }
 
+Origin parseOrigin(const std::string& text) {
+    const std::string word = lowerCase(trimmed(text));
+    if (word == "foot") return Origin::foot;
+    if (word == "centre") return Origin::centre;
+    throw UsageError("--origin must be foot or centre, not " + quoted(text));
+}
+
+std::string originText(Origin origin) {
+    return origin == Origin::foot ? "foot" : "centre";
+}
+
 std::string baseText(Base base) {
     return base == Base::flat ? "flat" : "round";
 }
@@ -233,6 +244,8 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
         {"--base", stl, "only an .stl stands on a base"},
         {"--smooth", gltf || obj, "only a .glb, .gltf or .obj holds the vertices' normals"},
+        {"--origin", gltf || obj,
+         "only a .glb, .gltf or .obj has an origin; an .stl stands on z = 0"},
         {"--size", picture, "only a .png has a size"},
         {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
         {"--jobs", picture && o.count > 1, "only a contact sheet renders in worker processes"},

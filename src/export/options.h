@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zelkrin/limits.h>
+#include <zelkrin/mesh.h>
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "render/picture.h"
 
 namespace zelkrin::internal {
+
+using zelkrin::Origin;
 
 enum class Format { glb, gltf, obj, stl, png };
 
@@ -39,14 +42,15 @@ struct Options {
     double scale = 1.0;
     std::optional<double> toadstoolHeight;  // --height: a model's, foot to apex, in place of scale
     int detail = defaultDetail;
-    std::vector<int> lods;     // a glTF's levels of detail, finest first; none by default
-    int jobs = defaultJobs();  // a contact sheet's worker processes and deflating threads
-    bool quiet = false;        // no line for each file written, no progress, no note
-    bool transparent = false;  // a .png's background transparent, not black
-    bool compress = false;     // a glTF compressed for the web
-    bool smooth = false;       // glTF and OBJ with normals shared across facets
-    bool split = false;        // --lods' levels also written one file each
-    Base base = Base::flat;    // an STL's foot
+    std::vector<int> lods;         // a glTF's levels of detail, finest first; none by default
+    int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
+    bool quiet = false;            // no line for each file written, no progress, no note
+    bool transparent = false;      // a .png's background transparent, not black
+    bool compress = false;         // a glTF compressed for the web
+    bool smooth = false;           // glTF and OBJ with normals shared across facets
+    bool split = false;            // --lods' levels also written one file each
+    Base base = Base::flat;        // an STL's foot
+    Origin origin = Origin::foot;  // a glTF's or OBJ's origin
     std::vector<Output> outputs;
 };
 
@@ -71,6 +75,8 @@ double parseHeight(const std::string& text);
 int parseDetail(const std::string& text);
 std::vector<int> parseLods(const std::string& text);
 Base parseBase(const std::string& text);
+Origin parseOrigin(const std::string& text);
+std::string originText(Origin origin);
 std::string baseText(Base base);
 std::string lodsText(const std::vector<int>& details);  // "256,64,16"
 Format formatOf(const std::string& path);

@@ -84,37 +84,19 @@ Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
                                     std::to_string(options.detail));
     }
     return internal::modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
-                                   toadstool.generation(), options.scale, options.detail);
-}
-
-// Version 2.0.0's overloads of a scale and of a bool, which the header now spells as
-// templates that refuse the ambiguous calls; kept for programs built against 2.0.0.
-ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, double scale);
-ZELKRIN_API std::string gltfBytes(const Mesh& mesh, bool binary);
-ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
-                                     double scale, bool binary);
-
-Mesh buildMesh(const Toadstool& toadstool, double scale) {
-    return buildMesh(toadstool, MeshOptions{scale, defaultDetail});
+                                   toadstool.generation(), options.scale, options.detail,
+                                   options.origin);
 }
 
 std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
-                         const GltfOptions& options) {
+                         const GltfOptions& options, Origin origin) {
     checkScale("zelkrin::gltfLodBytes", scale);
     check("zelkrin::gltfLodBytes", internal::levelsFault(details));
-    const std::vector<Mesh> levels = internal::levelMeshes(
-        detail::Access::grown(toadstool), toadstool.seed(), toadstool.generation(), scale, details);
-    return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary,
-                                 software, options.compress);
-}
-
-std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
-                         bool binary) {
-    return gltfLodBytes(toadstool, details, scale, GltfOptions{binary, false});
-}
-
-std::string gltfBytes(const Mesh& mesh, bool binary) {
-    return gltfBytes(mesh, GltfOptions{binary, false});
+    const std::vector<Mesh> levels =
+        internal::levelMeshes(detail::Access::grown(toadstool), toadstool.seed(),
+                              toadstool.generation(), scale, details, origin);
+    return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary, software,
+                                 options.compress);
 }
 
 std::string gltfBytes(const Mesh& mesh, const GltfOptions& options) {

@@ -176,10 +176,22 @@ Mesh turnedToFront(const Mesh& mesh) {
     return turned;
 }
 
+Mesh standingOnFoot(const Mesh& mesh) {
+    const double foot = boundsOf({&mesh}).low[1];
+    Mesh standing = mesh;
+    for (Part& part : standing.parts) {
+        for (size_t i = 1; i < part.positions.size(); i += 3) {
+            part.positions[i] = float(double(part.positions[i]) - foot) + 0.0f;
+        }
+    }
+    return standing;
+}
+
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale, int detail) {
-    return turnedToFront(
-        weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail)));
+                   double scale, int detail, Origin origin) {
+    const Mesh facing =
+        turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail)));
+    return origin == Origin::foot ? standingOnFoot(facing) : facing;
 }
 
 std::string levelsFault(const std::vector<int>& details) {
@@ -197,10 +209,10 @@ std::string levelsFault(const std::vector<int>& details) {
 }
 
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                              double scale, const std::vector<int>& details) {
+                              double scale, const std::vector<int>& details, Origin origin) {
     std::vector<Mesh> levels;
     for (int detail : details) {
-        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail));
+        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail, origin));
     }
     return levels;
 }

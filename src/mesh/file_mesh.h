@@ -47,10 +47,14 @@ Mesh weldedMesh(const Mesh& mesh);
 // so that a glTF client's front view, from +z, shows what the viewer's first frame shows.
 Mesh turnedToFront(const Mesh& mesh);
 
+// The mesh moved up so that its lowest point, the stem's foot on the axis, is at y = 0;
+// every position moved by the same amount, rounded once, so that equal bits stay equal.
+Mesh standingOnFoot(const Mesh& mesh);
+
 // What the model files (and so every 3D program) get: the display lists' geometry at
-// `scale` and `detail`, welded, then turned to the front.
+// `scale` and `detail`, welded, turned to the front, and placed at `origin`.
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale, int detail = defaultDetail);
+                   double scale, int detail, Origin origin);
 
 // Why these details make no levels of detail, or "": two or more are needed, each a
 // usable detail, running from the finest to the coarsest.
@@ -58,7 +62,7 @@ std::string levelsFault(const std::vector<int>& details);
 
 // The model file mesh at each detail, and pointers to them for the glTF writer.
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                              double scale, const std::vector<int>& details);
+                              double scale, const std::vector<int>& details, Origin origin);
 std::vector<const Mesh*> levelPointers(const std::vector<Mesh>& levels);
 
 }  // namespace zelkrin::internal

@@ -18,6 +18,7 @@ namespace zelkrin::internal {
 // The mesh types are the library's public ones.
 using zelkrin::Mesh;
 using zelkrin::Part;
+using zelkrin::Origin;
 
 // Vertices and triangles of a part, three floats or indices each.
 inline size_t vertexCount(const Part& part) {

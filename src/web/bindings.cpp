@@ -7,12 +7,12 @@
 #include <emscripten/val.h>
 #include <zelkrin/zelkrin.h>
 
-#include "mesh/file_mesh.h"
-
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "mesh/file_mesh.h"
 
 namespace {
 
@@ -37,12 +37,12 @@ double number(const val& value, const std::string& name, const std::string& rang
 
 // A whole number in [low, high], or a TypeError or RangeError in the exporter's words.
 double wholeNumber(const val& value, const std::string& name, double low, double high) {
-    const std::string range =
-        "a whole number from " + std::to_string((long long)low) + " to " +
-        std::to_string((long long)high);
+    const std::string range = "a whole number from " + std::to_string((long long)low) + " to " +
+                              std::to_string((long long)high);
     const double n = number(value, name, range);
     if (!(n >= low && n <= high) || std::floor(n) != n) {
-        fail("RangeError", name + " must be " + range + ", not " + value.call<std::string>("toString"));
+        fail("RangeError",
+             name + " must be " + range + ", not " + value.call<std::string>("toString"));
     }
     return n;
 }
@@ -56,15 +56,15 @@ auto checked(Call call) {
     } catch (const std::invalid_argument& e) {
         const std::string message = e.what();
         const std::string library = "zelkrin::";
-        fail("RangeError", message.rfind(library, 0) == 0 ? message.substr(library.size())
-                                                           : message);
+        fail("RangeError",
+             message.rfind(library, 0) == 0 ? message.substr(library.size()) : message);
     }
 }
 
 zelkrin::Toadstool grow(const val& seed, const val& generation) {
     const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
-    const int g = int(wholeNumber(generation, "generation", zelkrin::firstGeneration,
-                                  zelkrin::lastGeneration));
+    const int g = int(
+        wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
     return checked([&] { return zelkrin::grow(s, g); });
 }
 
@@ -105,6 +105,14 @@ zelkrin::MeshOptions meshOptionsOf(const val& options) {
     if (!options["detail"].isUndefined()) {
         o.detail = int(wholeNumber(options["detail"], "detail", zelkrin::smallestDetail,
                                    zelkrin::largestDetail));
+    }
+    const val origin = options["origin"];
+    if (!origin.isUndefined()) {
+        const std::string name = origin.isString() ? origin.as<std::string>() : "";
+        if (name != "foot" && name != "centre") {
+            fail("TypeError", "origin must be \"foot\" or \"centre\"");
+        }
+        o.origin = name == "foot" ? zelkrin::Origin::foot : zelkrin::Origin::centre;
     }
     return o;
 }
@@ -190,14 +198,16 @@ val gltfLodBytes(const zelkrin::Toadstool& t, const val& details, const val& opt
     }
     std::vector<int> levels;
     for (unsigned i = 0; i < details["length"].as<unsigned>(); ++i) {
-        levels.push_back(int(wholeNumber(details[i], "a detail", zelkrin::smallestDetail,
-                                         zelkrin::largestDetail)));
+        levels.push_back(int(
+            wholeNumber(details[i], "a detail", zelkrin::smallestDetail, zelkrin::largestDetail)));
     }
-    const double scale = meshOptionsOf(options).scale;
-    const bool binary = options.isUndefined() || options["binary"].isUndefined() ||
-                        options["binary"].as<bool>();
-    const std::string bytes = checked(
-        [&] { return zelkrin::gltfLodBytes(t, levels, scale, zelkrin::GltfOptions{binary, false}); });
+    const zelkrin::MeshOptions mesh = meshOptionsOf(options);
+    const bool binary =
+        options.isUndefined() || options["binary"].isUndefined() || options["binary"].as<bool>();
+    const std::string bytes = checked([&] {
+        return zelkrin::gltfLodBytes(t, levels, mesh.scale, zelkrin::GltfOptions{binary, false},
+                                     mesh.origin);
+    });
     return val(emscripten::typed_memory_view(bytes.size(),
                                              reinterpret_cast<const unsigned char*>(bytes.data())))
         .call<val>("slice");

@@ -16,6 +16,8 @@ export interface MeshOptions {
   scale?: number;
   /** Sectors around, 8 to 512 (default 64, the viewer's); each profile takes detail / 2 samples. */
   detail?: number;
+  /** "foot" (the default): the stem's lowest point at y = 0; "centre": the middle of the height. */
+  origin?: "foot" | "centre";
 }
 
 export interface Part {
@@ -54,7 +56,7 @@ export interface Zelkrin {
    */
   gltfLodBytes(toadstool: Toadstool, details: number[],
                options?: { scale?: number; binary?: boolean }): Uint8Array;
-  /** The library's version, as "2.0.0". */
+  /** The library's version, as "3.0.0". */
   version(): string;
 }
 

@@ -212,6 +212,7 @@ class ContactSheetTest(ExporterTest):
             (["--height", "2", "a.png"], ["--height"]),
             (["--split", "a.glb"], ["--split"]),
             (["--smooth", "a.stl", "a.png"], ["--smooth"]),
+            (["--origin", "centre", "a.stl"], ["--origin"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -237,10 +238,11 @@ class ContactSheetTest(ExporterTest):
     def test_pictures_say_which_toadstool_they_show(self):
         self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))
         self.exported("--seed", "100", "--count", "5", "--size", "32x32", self.path("sheet.png"))
+        software = "zelkrin-export " + os.environ["ZELKRIN_VERSION"]
         self.assertEqual(png_texts(self.path("one.png")), {
-            "Software": "zelkrin-export 2.0.0", "Title": "Toadstool, seed 7, generation 3"})
+            "Software": software, "Title": "Toadstool, seed 7, generation 3"})
         self.assertEqual(png_texts(self.path("sheet.png")), {
-            "Software": "zelkrin-export 2.0.0", "Title": "Toadstools of 5 seeds from 100",
+            "Software": software, "Title": "Toadstools of 5 seeds from 100",
             "Description": "5 seeds from 100 to 104, generation 1, 3 x 2 cells of 32x32, "
                            "row by row"})
 
@@ -607,6 +609,32 @@ def has_ended(pid):
         return True
 
 
+class OriginTest(ExporterTest):
+    """Model files stand on the ground: the stem's lowest point at y = 0 on the axis; with
+    --origin centre they keep version 2's frame, the middle of the height at 0."""
+
+    def test_the_foot_is_at_the_origin_and_centre_keeps_the_old_frame(self):
+        for origin, low, high in [([], 0, 10), (["--origin", "centre"], -5, 5)]:
+            with self.subTest(origin=origin):
+                self.exported("--seed", "42", *origin, self.path("o.glb"), self.path("o.obj"))
+                with open(self.path("o.obj")) as f:
+                    points = [tuple(map(float, line.split()[1:4])) for line in f
+                              if line.startswith("v ")]
+                lowest = min(points, key=lambda p: p[1])
+                self.assertAlmostEqual(lowest[1], low, places=4)
+                self.assertAlmostEqual(max(p[1] for p in points), high, places=4)
+                if not origin:
+                    self.assertEqual(lowest, (0.0, 0.0, 0.0))
+                gltf = read_glb(self.path("o.glb"))[0]
+                lows = [a["min"][1] for a in gltf["accessors"] if a["type"] == "VEC3" and "min" in a]
+                self.assertAlmostEqual(min(lows), low, places=4)
+        # Levels of detail stand on their foot too.
+        self.exported("--seed", "42", "--lods", "64,16", self.path("l.glb"))
+        gltf = read_glb(self.path("l.glb"))[0]
+        lows = [a["min"][1] for a in gltf["accessors"] if a["type"] == "VEC3" and "min" in a]
+        self.assertEqual(min(lows), 0)
+
+
 class HeightTest(ExporterTest):
     """--height sizes every model file from its foot to its apex: metres in glTF and OBJ,
     millimetres in STL, on a flat foot or the dome."""
@@ -799,6 +827,7 @@ class BadInputTest(ExporterTest):
             (["--lods", "16,64", "a.glb"], 2, "--lods must be two or more details from 8 to 512, "
                                                "each coarser than the one before (as 256,64,16), not '16,64'"),
             (["--base", "square", "a.stl"], 2, "--base must be flat or round, not 'square'"),
+            (["--origin", "middle", "a.glb"], 2, "--origin must be foot or centre, not 'middle'"),
             (["missing/a.stl"], 1, "cannot write missing/a.stl: No such file or directory"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
@@ -842,14 +871,16 @@ class BadInputTest(ExporterTest):
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
                        "--height H",
                        "--detail N", "--lods N,N...", "--jobs N", "--base flat|round",
+                       "--origin foot|centre",
                        "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}(\s|$)")
         for default in ["the current second", "1", "640x480", "1", "1", "64, the viewer's",
-                        "half the hardware threads", "flat"]:
+                        "half the hardware threads", "flat", "foot"]:
             self.assertIn(f"(default: {default})", out)
-        self.assertEqual(out.count("(default:"), 8, "each default once")
+        self.assertEqual(out.count("(default:"), 9, "each default once")
         self.assertNotIn("TEXT", out)
-        self.assertEqual(self.exported("--version"), "zelkrin-export 2.0.0\n")
+        self.assertEqual(self.exported("--version"),
+                         "zelkrin-export " + os.environ["ZELKRIN_VERSION"] + "\n")
 
     def test_without_a_seed_the_current_second_is_the_seed(self):
         env = dict(os.environ, LD_PRELOAD=harness.FAKETIME_LIBRARY,

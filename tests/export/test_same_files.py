@@ -1,7 +1,9 @@
 """Every file zelkrin-export writes is the same, byte for byte, as the stored digests say:
 a table of seeds and options over every format, pictures and contact sheets included; and
-every picture's pixels, decoded, are the stored ones. The model files, with their texture
-coordinates taken out and the version set back, are those of version 1.0.0, which had none.
+every picture's pixels, decoded, are the stored ones. The model files with --origin centre
+and the STL, with the version set back, are those of version 2.0.0; the model files with
+--origin centre, with their texture coordinates taken out and the version set back, are
+those of version 1.0.0, which had none.
 
     python3 test_same_files.py --write EXPORTER   prints the digests of EXPORTER's files
 """
@@ -20,8 +22,10 @@ import unittest
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 DIGESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "file_digests.txt")
 
-# Each case: the options, and the files it writes (an .obj brings its .mtl).
-CASES = [
+# Each case: the options, and the files it writes (an .obj brings its .mtl). The model
+# files' cases stand on the foot, as by default, and again with --origin centre, whose
+# files are version 2.0.0's with the version set back.
+MODEL_CASES = [
     (["--seed", "0"], ["m.glb", "m.gltf", "m.obj", "p.png"]),
     (["--seed", "1797933600"], ["m.glb", "m.gltf", "m.obj", "p.png"]),
     (["--seed", "4294967295", "--generation", "7"], ["m.glb", "m.obj", "p.png"]),
@@ -29,6 +33,10 @@ CASES = [
     (["--seed", "1766397600", "--scale", "0.000001"], ["m.glb", "m.obj"]),
     (["--seed", "1766397600", "--scale", "1000000"], ["m.gltf", "m.obj"]),
     (["--seed", "31337", "--scale", "0.37"], ["m.glb", "m.obj"]),
+]
+CENTRE = ["--origin", "centre"]
+CASES = [case for options, outputs in MODEL_CASES
+         for case in [(options, outputs), (options + CENTRE, outputs)]] + [
     (["--seed", "31337", "--size", "97x61"], ["p.png"]),
     (["--seed", "100", "--count", "16", "--size", "128x96"], ["s.png"]),
     (["--seed", "4294967290", "--count", "5", "--size", "40x80", "--generation", "3"], ["s.png"]),
@@ -43,10 +51,11 @@ CASES = [
 
 
 VERSION_1 = b"zelkrin-export 1.0.0"
+MODEL_FILES = (".glb", ".gltf", ".obj", ".mtl")
 
 
-def without_version(data):
-    return re.sub(rb"zelkrin-export \d+\.\d+\.\d+", VERSION_1, data, count=1)
+def without_version(data, version=VERSION_1):
+    return re.sub(rb"zelkrin-export \d+\.\d+\.\d+", version, data, count=1)
 
 
 def without_uvs_json(gltf, buffer):
@@ -111,7 +120,11 @@ def digests_of(exporter, options, outputs):
             with open(path, "rb") as f:
                 data = f.read()
             found[name] = hashlib.sha256(data).hexdigest()
-            if name.endswith((".glb", ".gltf", ".obj", ".mtl")):
+            in_old_frame = name.endswith(MODEL_FILES) and options[-2:] == CENTRE
+            if in_old_frame or name.endswith(".stl"):
+                found[name + " as 2.0.0"] = hashlib.sha256(
+                    without_version(data, b"zelkrin-export 2.0.0")).hexdigest()
+            if in_old_frame:
                 found[name + " as 1.0.0"] = hashlib.sha256(without_uvs(name, data)).hexdigest()
             if name.endswith(".png"):
                 pixels = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True,

@@ -59,16 +59,16 @@ class Library(unittest.TestCase):
         self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
         self.run_consumer(os.path.join(build, "consumer"))
 
-    def test_a_version_3_request_is_refused(self):
-        project = os.path.join(self.tmp, "wants-3")
+    def test_a_request_for_the_next_version_is_refused(self):
+        project = os.path.join(self.tmp, "wants-4")
         os.makedirs(project, exist_ok=True)
         with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
             f.write("cmake_minimum_required(VERSION 3.16)\nproject(p LANGUAGES CXX)\n"
-                    "find_package(Zelkrin 3 CONFIG REQUIRED)\n")
+                    "find_package(Zelkrin 4 CONFIG REQUIRED)\n")
         configured = run("cmake", "-S", project, "-B", os.path.join(project, "build"),
                          f"-DCMAKE_PREFIX_PATH={self.prefix}")
         self.assertNotEqual(configured.returncode, 0)
-        self.assertIn("2.0.0", configured.stdout + configured.stderr)
+        self.assertIn("3.0.0", configured.stdout + configured.stderr)
 
     def test_pkg_config_leaves_out_the_systems_folders(self):
         flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
@@ -148,7 +148,7 @@ class Library(unittest.TestCase):
         that library's debug information; abidiff needs this one's too."""
         if not shutil.which("abidiff"):
             self.skipTest("abidiff (Debian's abigail-tools) is not installed")
-        library = os.path.join(self.libdir, "libzelkrin.so.2")
+        library = os.path.join(self.libdir, "libzelkrin.so.3")
         if ".debug_info" not in run("readelf", "-S", "-W", library).stdout:
             self.skipTest("skipped: the library was built without debug information (as "
                           "CMAKE_BUILD_TYPE=Release builds it), from which abidiff reads its "
@@ -159,36 +159,41 @@ class Library(unittest.TestCase):
             f.write(packed.read())
         return run("abidiff", reference, library)
 
-    def test_the_abi_of_version_2_0_0_is_kept(self):
+    def test_version_3_changed_the_options_and_raised_the_soname(self):
+        # Against 2.0.0 (the library of 856d052): MeshOptions gained its origin, in what was
+        # its padding, which a program built against 2.0.0 leaves undefined; the overloads
+        # of a bare scale and a bare bool are templates of the header now.
         report = self.abidiff_against("2.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
-        self.assertFalse(report.returncode & incompatible, report.stdout + report.stderr)
-        self.assertIn("0 Removed, 0 Changed, 1 Added function", report.stdout)
-        added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
-        self.assertEqual(len(added), 1, added)
-        self.assertIn("gltfLodBytes", added[0])
-        self.assertIn("zelkrin::GltfOptions", added[0])
+        self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
+        self.assertIn("SONAME changed from 'libzelkrin.so.2' to 'libzelkrin.so.3'", report.stdout)
+        self.assertRegex(report.stdout, r"in unqualified underlying type 'struct "
+                                        r"zelkrin::MeshOptions'[^\n]*\n[^\n]*\n\s*1 data member "
+                                        r"insertion:\n\s*'zelkrin::Origin origin'")
+        removed = re.findall(r"\[D\] 'function [^']*'", report.stdout)
+        self.assertEqual(len(removed), 3, removed)
+        self.assertTrue(all("double)" in r or "bool)" in r for r in removed), removed)
 
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
         report = self.abidiff_against("1.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
         self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
-        self.assertIn("SONAME changed from 'libzelkrin.so.1' to 'libzelkrin.so.2'", report.stdout)
+        self.assertIn("SONAME changed from 'libzelkrin.so.1' to 'libzelkrin.so.3'", report.stdout)
         self.assertRegex(report.stdout, r"'struct zelkrin::Part'[^\n]*\n\s*type size changed")
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
         added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
-        self.assertEqual(len(added), 4, added)
+        self.assertEqual(len(added), 3, added)
         self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::GltfOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
-        library = os.path.join(self.libdir, "libzelkrin.so.2")
-        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.2")
-        self.assertEqual(os.readlink(library), "libzelkrin.so.2.0.0")
+        library = os.path.join(self.libdir, "libzelkrin.so.3")
+        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.3")
+        self.assertEqual(os.readlink(library), "libzelkrin.so.3.0.0")
         dynamic = run("readelf", "-d", library).stdout
-        self.assertIn("Library soname: [libzelkrin.so.2]", dynamic)
+        self.assertIn("Library soname: [libzelkrin.so.3]", dynamic)
         symbols = run("nm", "-DC", "--defined-only", library).stdout.splitlines()
         names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
                         if line.split(" ", 2)[1] in "TDBR"})

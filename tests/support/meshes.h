@@ -15,10 +15,11 @@ inline Mesh toadstoolMesh(std::uint32_t seed, int generation, double scale) {
     return buildToadstoolMesh(toadstoolOf(seed, generation), seed, generation, scale);
 }
 
-// What the model files hold: welded and turned to the front.
+// What the model files hold: welded and turned to the front, by default in version 2's
+// frame, which the tests of the surface hold to the display lists.
 inline Mesh fileMeshOf(std::uint32_t seed, int generation, double scale,
-                       int detail = zelkrin::defaultDetail) {
-    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale, detail);
+                       int detail = zelkrin::defaultDetail, Origin origin = Origin::centre) {
+    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale, detail, origin);
 }
 
 // Every directed edge of every part's triangles, by the positions' bits, is met exactly

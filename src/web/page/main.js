@@ -109,7 +109,8 @@ function showFields(seedText, generationText) {
 
 // The library's toadstool of a seed and generation; the address then reloads it.
 function show(seed, generation) {
-  const mesh = state.z.buildMesh(state.z.grow(seed, generation), { scale: 1, detail: 64 });
+  const mesh = state.z.buildMesh(state.z.grow(seed, generation),
+                                 { scale: 1, detail: 64, origin: "centre" });
   clearObjects();
   for (const part of mesh.parts) objectOf(part.name).add(partObject(part));
   Object.assign(state, { seed, generation, file: null, mesh });
@@ -144,6 +145,11 @@ async function showFile(url) {
     draw();
     return;
   }
+  // The viewer's frame holds the middle of the toadstool's height at its centre; the files
+  // stand on their foot (or on the middle, with --origin centre).
+  gltf.scene.updateMatrixWorld(true);
+  const box = new THREE.Box3().setFromObject(gltf.scene);
+  gltf.scene.position.y -= (box.min.y + box.max.y) / 2;
   gltf.scene.updateMatrixWorld(true);
   clearObjects();
   const levels = levelsOf(gltf.scene);
