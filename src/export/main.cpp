@@ -103,6 +103,16 @@ struct Arguments {
     Options options;
 };
 
+// An option that takes one of a few words, its default named in the help.
+template <typename T>
+void addChoice(CLI::App& app, const std::string& name, std::string& text,
+               const std::string& meaning, const std::string& words, T fallback,
+               T (*parse)(const std::string&), std::string (*wordOf)(T)) {
+    app.add_option(name, text, meaning + " (default: " + wordOf(fallback) + ")")
+        ->type_name(words)
+        ->transform(checkedBy<T>(parse, [wordOf](const T& value) { return wordOf(value); }));
+}
+
 void addOptions(CLI::App& app, Arguments& a) {
     Options& o = a.options;
     a.size = {o.width, o.height};
@@ -163,18 +173,14 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.add_flag("--compress", o.compress,
                  "a .glb or .gltf compressed for the web (EXT_meshopt_compression, "
                  "KHR_mesh_quantization)");
-    app.add_option("--origin", a.origin,
-                   "where a .glb, .gltf or .obj has its origin: foot, the stem's lowest point "
-                   "at y = 0, or centre, the middle of its height" +
-                       defaulted(originText(o.origin)))
-        ->type_name("foot|centre")
-        ->transform(checkedBy<Origin>(parseOrigin, originText));
-    app.add_option("--base", a.base,
-                   "how an .stl stands: flat, on a disc cut from the stem's dome, or round, on "
-                   "the dome" +
-                       defaulted(baseText(o.base)))
-        ->type_name("flat|round")
-        ->transform(checkedBy<Base>(parseBase, baseText));
+    addChoice<Origin>(app, "--origin", a.origin,
+                      "where a .glb, .gltf or .obj has its origin: foot, the stem's lowest point "
+                      "at y = 0, or centre, the middle of its height",
+                      "foot|centre", o.origin, parseOrigin, originText);
+    addChoice<Base>(app, "--base", a.base,
+                    "how an .stl stands: flat, on a disc cut from the stem's dome, or round, on "
+                    "the dome",
+                    "flat|round", o.base, parseBase, baseText);
     app.add_flag("--transparent", o.transparent,
                  "a .png's background transparent (RGBA), not black (RGB)");
     app.add_flag("-q,--quiet", o.quiet,

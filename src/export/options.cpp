@@ -47,6 +47,17 @@ std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+// The option's value that one of two words names, in any case.
+template <typename T>
+T choiceOf(const std::string& option, const std::string& text, T first, const char* firstWord,
+           T second, const char* secondWord) {
+    const std::string word = lowerCase(trimmed(text));
+    if (word == firstWord) return first;
+    if (word == secondWord) return second;
+    throw UsageError(option + " must be " + firstWord + " or " + secondWord + ", not " +
+                     quoted(text));
+}
+
 // The value of an option that counts from 1 to `limit`.
 int countOf(const std::string& option, const std::string& text, int limit) {
     const auto value = wholeNumber(text, 1, limit);
@@ -193,17 +204,11 @@ void checkObjName(const std::string& objPath) {
 }
 
 Base parseBase(const std::string& text) {
-    const std::string word = lowerCase(trimmed(text));
-    if (word == "flat") return Base::flat;
-    if (word == "round") return Base::round;
-    throw UsageError("--base must be flat or round, not " + quoted(text));
+    return choiceOf("--base", text, Base::flat, "flat", Base::round, "round");
 }
 
 Origin parseOrigin(const std::string& text) {
-    const std::string word = lowerCase(trimmed(text));
-    if (word == "foot") return Origin::foot;
-    if (word == "centre") return Origin::centre;
-    throw UsageError("--origin must be foot or centre, not " + quoted(text));
+    return choiceOf("--origin", text, Origin::foot, "foot", Origin::centre, "centre");
 }
 
 std::string originText(Origin origin) {

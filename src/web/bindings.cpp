@@ -84,14 +84,6 @@ val describe(const zelkrin::Toadstool& t) {
     return out;
 }
 
-// A value of grow's that the package no longer holds, or one a caller made: grown again.
-zelkrin::Toadstool toadstoolOf(const val& t) {
-    if (t.typeOf().as<std::string>() != "object" || t.isNull()) {
-        fail("TypeError", "the toadstool must be what grow returns");
-    }
-    return grow(t["seed"], t["generation"]);
-}
-
 zelkrin::MeshOptions meshOptionsOf(const val& options) {
     zelkrin::MeshOptions o;
     if (options.isUndefined()) return o;
@@ -142,13 +134,9 @@ val meshValue(const zelkrin::Mesh& mesh) {
     return out;
 }
 
-val buildMeshOf(const zelkrin::Toadstool& t, const val& options) {
+val buildMesh(const zelkrin::Toadstool& t, const val& options) {
     const zelkrin::MeshOptions o = meshOptionsOf(options);
     return meshValue(checked([&] { return zelkrin::buildMesh(t, o); }));
-}
-
-val buildMesh(const val& toadstool, const val& options) {
-    return buildMeshOf(toadstoolOf(toadstool), options);
 }
 
 template <typename T>
@@ -224,7 +212,6 @@ EMSCRIPTEN_BINDINGS(zelkrin) {
     emscripten::class_<zelkrin::Toadstool>("GrownToadstool");
     emscripten::function("grow", &grow);
     emscripten::function("describe", &describe);
-    emscripten::function("buildMeshOf", &buildMeshOf);
     emscripten::function("buildMesh", &buildMesh);
     emscripten::function("gltfBytes", &gltfBytes);
     emscripten::function("gltfLodBytes", &gltfLodBytes);

@@ -32,23 +32,25 @@ export default async function createZelkrin(options = {}) {
     release.register(toadstool, handle);
     return toadstool;
   }
-  function buildMesh(toadstool, meshOptions) {
-    const handle = grown.get(toadstool);
-    return handle ? module.buildMeshOf(handle, meshOptions) : module.buildMesh(toadstool, meshOptions);
-  }
-  function gltfLodBytes(toadstool, details, lodOptions) {
+  // The grown toadstool that a call takes: the one a value of grow's holds, or one grown for
+  // a caller's own { seed, generation } and freed when the call is done.
+  function withGrown(toadstool, call) {
     const held = grown.get(toadstool);
-    if (held) return module.gltfLodBytes(held, details, lodOptions);
+    if (held) return call(held);
     if (typeof toadstool !== "object" || toadstool === null) {
       throw new TypeError("the toadstool must be what grow returns");
     }
     const handle = module.grow(toadstool.seed, toadstool.generation);
     try {
-      return module.gltfLodBytes(handle, details, lodOptions);
+      return call(handle);
     } finally {
       handle.delete();
     }
   }
+  const buildMesh = (toadstool, meshOptions) =>
+    withGrown(toadstool, (handle) => module.buildMesh(handle, meshOptions));
+  const gltfLodBytes = (toadstool, details, lodOptions) =>
+    withGrown(toadstool, (handle) => module.gltfLodBytes(handle, details, lodOptions));
   return Object.freeze({
     grow,
     buildMesh,
