@@ -896,8 +896,8 @@ class CommandLineTest(ExporterTest):
                             self.path("B.GLB"))
         self.assertIn("A.PNG: seed 5, generation 1, 64x48 pixels", out)
         self.assertIn("B.GLB: seed 5, generation 1,", out)
-        self.exported("--base", " Round ", self.path("round.stl"))
-        self.exported("--base", "round", self.path("again.stl"))
+        self.exported("--seed", "5", "--base", " Round ", self.path("round.stl"))
+        self.exported("--seed", "5", "--base", "round", self.path("again.stl"))
         with open(self.path("round.stl"), "rb") as a, open(self.path("again.stl"), "rb") as b:
             self.assertEqual(a.read(), b.read())
 
