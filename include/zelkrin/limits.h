@@ -1,5 +1,5 @@
-// The limits of a toadstool's generation and of a mesh's scale and detail, the same for
-// the library, zelkrin-export and the Blender add-on.
+// The limits of a toadstool's generation, of a mesh's scale and detail and of its spot
+// texture, the same for the library, zelkrin-export and the Blender add-on.
 #pragma once
 
 namespace zelkrin {
@@ -17,6 +17,10 @@ constexpr double largestScale = 1e6;
 constexpr int smallestDetail = 8;
 constexpr int largestDetail = 512;
 constexpr int defaultDetail = 64;
+
+// A spot texture is a square picture of a power of two pixels on a side, in this range.
+constexpr int smallestTextureSize = 64;
+constexpr int largestTextureSize = 4096;
 
 // How far a normal that the writers take may be from unit length.
 constexpr double normalLengthTolerance = 1e-3;

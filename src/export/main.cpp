@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <type_traits>
 
 #include "export/options.h"
@@ -24,6 +25,7 @@
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
 #include "mesh/smooth_normals.h"
+#include "mesh/spot_texture.h"
 #include "mesh/stl.h"
 #include "render/contact_sheet.h"
 #include "render/picture.h"
@@ -162,6 +164,12 @@ void addOptions(CLI::App& app, Arguments& a) {
     app.add_flag("--smooth", o.smooth,
                  "a .glb, .gltf or .obj with normals shared across facets, split where they meet "
                  "at more than 60 degrees, for engines; the viewer's facets are flat");
+    app.add_option("--texture", o.textureSize,
+                   "a .glb or .gltf whose cap is painted, spots and all, by a texture of N pixels "
+                   "square, " + textureSizeRangeText() +
+                       ", so that every level shows the spots of the finest; 1024 suits most")
+        ->type_name("N")
+        ->transform(checkedNumber(parseTextureSize));
     app.add_flag("--split", o.split,
                  "with --lods: each level also in a file of its own beside the glTF, as "
                  "game_LOD0.glb beside game.glb");
@@ -245,22 +253,39 @@ std::string trianglesText(const Mesh& mesh) {
 
 // The meshes that model files are made of, each made once: at each scale a call needs, at
 // --detail, in version 2's frame (an STL stands on z = 0 whatever the origin, and keeps its
-// bits), and the levels of --lods at --origin.
+// bits), with the spots cut or painted, and the levels of --lods at --origin; and the spot
+// texture's PNG.
 struct ModelMeshes {
-    std::map<std::pair<double, int>, Mesh> bySizeAndDetail;
+    std::map<std::tuple<double, int, SpotStyle>, Mesh> bySizeAndDetail;
     std::map<double, std::vector<Mesh>> levelsBySize;
+    std::string capTexture;
 };
 
 const Mesh& meshAt(ModelMeshes& meshes, const Options& o, const GrownToadstool& toadstool,
-                   double scale, int detail) {
-    auto found = meshes.bySizeAndDetail.find({scale, detail});
+                   double scale, int detail, SpotStyle spots = SpotStyle::cut) {
+    const auto key = std::make_tuple(scale, detail, spots);
+    auto found = meshes.bySizeAndDetail.find(key);
     if (found == meshes.bySizeAndDetail.end()) {
-        Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, scale, detail, Origin::centre);
+        Mesh mesh =
+            modelFileMesh(toadstool, o.seed, o.generation, scale, detail, Origin::centre, spots);
         checkTriangles(o, mesh);
-        found =
-            meshes.bySizeAndDetail.emplace(std::make_pair(scale, detail), std::move(mesh)).first;
+        found = meshes.bySizeAndDetail.emplace(key, std::move(mesh)).first;
     }
     return found->second;
+}
+
+// How a glTF's spots reach its cap: painted where --texture is given.
+SpotStyle gltfSpots(const Options& o) {
+    return o.textureSize > 0 ? SpotStyle::painted : SpotStyle::cut;
+}
+
+// The PNG that paints a glTF's cap, or nothing without --texture.
+const std::string& capTexture(ModelMeshes& meshes, const Options& o,
+                              const GrownToadstool& toadstool) {
+    if (o.textureSize > 0 && meshes.capTexture.empty()) {
+        meshes.capTexture = pngFile(spotTexture(toadstool, o.textureSize));
+    }
+    return meshes.capTexture;
 }
 
 const std::vector<Mesh>& levelsAt(ModelMeshes& meshes, const Options& o,
@@ -268,7 +293,7 @@ const std::vector<Mesh>& levelsAt(ModelMeshes& meshes, const Options& o,
     auto found = meshes.levelsBySize.find(scale);
     if (found == meshes.levelsBySize.end()) {
         std::vector<Mesh> levels =
-            levelMeshes(toadstool, o.seed, o.generation, scale, o.lods, o.origin);
+            levelMeshes(toadstool, o.seed, o.generation, scale, o.lods, o.origin, gltfSpots(o));
         for (const Mesh& level : levels) checkTriangles(o, level);
         found = meshes.levelsBySize.emplace(scale, std::move(levels)).first;
     }
@@ -308,22 +333,24 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             counts += (k ? ", " : "") + trianglesText(levels[k]) + " at detail " +
                       std::to_string(o.lods[k]);
         }
+        const std::string& texture = capTexture(meshes, o, toadstool);
         plan.files.push_back(
             {out.path, gltfLodFile(levelPointers(levels), o.lods, out.format == Format::glb,
-                                   software, o.compress)});
+                                   software, o.compress, texture)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         for (size_t k = 0; o.split && k < levels.size(); ++k) {
             const std::string path = levelPathFor(out.path, int(k));
-            plan.files.push_back(
-                {path, gltfFile(levels[k], out.format == Format::glb, software, o.compress)});
+            plan.files.push_back({path, gltfFile(levels[k], out.format == Format::glb, software,
+                                                 o.compress, texture)});
             plan.lines.push_back("wrote " + path + made + trianglesText(levels[k]) + " at detail " +
                                  std::to_string(o.lods[k]));
         }
         return;
     }
     const bool footed = out.format == Format::stl && o.base == Base::flat;
-    const Mesh& mesh =
-        meshAt(meshes, o, toadstool, scaleOf(o, meshes, toadstool, o.detail, footed), o.detail);
+    const SpotStyle spots = isGltf(out.format) ? gltfSpots(o) : SpotStyle::cut;
+    const Mesh& mesh = meshAt(meshes, o, toadstool,
+                              scaleOf(o, meshes, toadstool, o.detail, footed), o.detail, spots);
     if (out.format == Format::stl) {
         const Mesh standing = footed ? flatFootMesh(mesh) : mesh;
         plan.files.push_back({out.path, stlFile(standing, software)});
@@ -342,8 +369,8 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
             return;
         }
         default:
-            plan.files.push_back(
-                {out.path, gltfFile(written, out.format == Format::glb, software, o.compress)});
+            plan.files.push_back({out.path, gltfFile(written, out.format == Format::glb, software,
+                                                     o.compress, capTexture(meshes, o, toadstool))});
     }
 }
 
@@ -451,7 +478,8 @@ int parseAndRun(int argc, char** argv) {
         std::vector<std::string> given;
         for (const char* name :
              {"--scale", "--height", "--detail", "--lods", "--split", "--smooth", "--origin",
-              "--compress", "--base", "--size", "--count", "--jobs", "--transparent"}) {
+              "--compress", "--texture", "--base", "--size", "--count", "--jobs",
+              "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         if (app.count("--scale") != 0 && app.count("--height") != 0) {

@@ -9,6 +9,7 @@
 
 #include "export/output_file.h"
 #include "mesh/file_mesh.h"
+#include "mesh/spot_texture.h"
 #include "render/contact_sheet.h"
 
 namespace zelkrin::internal {
@@ -112,6 +113,14 @@ int parseDetail(const std::string& text) {
     if (!value) {
         throw UsageError("--detail must be a whole number from " + detailRangeText() + ", not " +
                          quoted(text));
+    }
+    return int(*value);
+}
+
+int parseTextureSize(const std::string& text) {
+    const auto value = wholeNumber(text, smallestTextureSize, largestTextureSize);
+    if (!value || !isUsableTextureSize(int(*value))) {
+        throw UsageError("--texture must be " + textureSizeRangeText() + ", not " + quoted(text));
     }
     return int(*value);
 }
@@ -247,6 +256,8 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--split", gltf && !o.lods.empty(),
          "only a .glb or .gltf with --lods has levels to split"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
+        {"--texture", gltf, "only a .glb or .gltf holds a texture; an .obj and an .stl keep "
+                            "the spots in their geometry"},
         {"--base", stl, "only an .stl stands on a base"},
         {"--smooth", gltf || obj, "only a .glb, .gltf or .obj holds the vertices' normals"},
         {"--origin", gltf || obj,

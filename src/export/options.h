@@ -49,6 +49,7 @@ struct Options {
     bool compress = false;         // a glTF compressed for the web
     bool smooth = false;           // glTF and OBJ with normals shared across facets
     bool split = false;            // --lods' levels also written one file each
+    int textureSize = 0;           // a glTF's spots painted by a texture this size; 0 for none
     Base base = Base::flat;        // an STL's foot
     Origin origin = Origin::foot;  // a glTF's or OBJ's origin
     std::vector<Output> outputs;
@@ -73,6 +74,7 @@ int parseJobs(const std::string& text);
 double parseScale(const std::string& text);
 double parseHeight(const std::string& text);
 int parseDetail(const std::string& text);
+int parseTextureSize(const std::string& text);
 std::vector<int> parseLods(const std::string& text);
 Base parseBase(const std::string& text);
 Origin parseOrigin(const std::string& text);

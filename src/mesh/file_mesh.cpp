@@ -188,9 +188,9 @@ Mesh standingOnFoot(const Mesh& mesh) {
 }
 
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale, int detail, Origin origin) {
-    const Mesh facing =
-        turnedToFront(weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail)));
+                   double scale, int detail, Origin origin, SpotStyle spots) {
+    const Mesh facing = turnedToFront(
+        weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail, spots)));
     return origin == Origin::foot ? standingOnFoot(facing) : facing;
 }
 
@@ -209,10 +209,11 @@ std::string levelsFault(const std::vector<int>& details) {
 }
 
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                              double scale, const std::vector<int>& details, Origin origin) {
+                              double scale, const std::vector<int>& details, Origin origin,
+                              SpotStyle spots) {
     std::vector<Mesh> levels;
     for (int detail : details) {
-        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail, origin));
+        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail, origin, spots));
     }
     return levels;
 }

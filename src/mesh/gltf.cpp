@@ -27,6 +27,9 @@ constexpr int unsignedShortComponent = 5123;
 constexpr int floatComponent = 5126;
 constexpr int unsignedIntComponent = 5125;
 constexpr int trianglesMode = 4;
+constexpr int linearFilter = 9729;
+constexpr int linearMipmapLinearFilter = 9987;
+constexpr int clampToEdge = 33071;
 
 // Positions of a compressed file as whole numbers: position = q * step + offset, the node
 // of each part holding the step as its scale and the offset as its translation.
@@ -44,6 +47,7 @@ struct GltfModel {
     std::optional<Quantization> quantization;  // set when compressing
     size_t fallbackSize = 0;
     std::map<std::pair<std::string, std::array<float, 3>>, int> materials;  // by name and colour
+    bool capTextured = false;  // the cap's material takes texture 0
 
     int append(const char* array, Json value) {
         Json& list = json[array];
@@ -216,6 +220,7 @@ int addMaterial(GltfModel& model, const Part& part) {
     const auto found = model.materials.find({part.name, part.color});
     if (found != model.materials.end()) return found->second;
     Json pbr = {{"metallicFactor", 0.0}};
+    if (model.capTextured && part.name == "cap") pbr["baseColorTexture"] = {{"index", 0}};
     if (part.color != std::array<float, 3>{1, 1, 1}) {
         pbr["baseColorFactor"] = {linearFromSrgb(part.color[0]), linearFromSrgb(part.color[1]),
                                   linearFromSrgb(part.color[2]), 1.0};
@@ -275,6 +280,23 @@ void addLevelUvs(GltfModel& model, const std::vector<LevelNode>& levels) {
     }
 }
 
+// The PNG as the file's one image, sampled smoothly and clamped at the edges, since the
+// cap's disc touches them.
+void addCapTexture(GltfModel& model, const std::string& png) {
+    Json view = {{"buffer", 0}, {"byteLength", png.size()}};
+    if (!model.buffer.empty()) view["byteOffset"] = model.buffer.size();
+    model.buffer += png;
+    const int image = model.append(
+        "images", {{"bufferView", model.append("bufferViews", std::move(view))},
+                   {"mimeType", "image/png"},
+                   {"name", "cap"}});
+    const int sampler = model.append("samplers", {{"magFilter", linearFilter},
+                                                  {"minFilter", linearMipmapLinearFilter},
+                                                  {"wrapS", clampToEdge},
+                                                  {"wrapT", clampToEdge}});
+    model.append("textures", {{"sampler", sampler}, {"source", image}});
+}
+
 // A level of detail suits the screen while a sector stays about as wide as the viewer's
 // detail 64 shows it in a frame the toadstool fills: each level down to the coverage at
 // which the next level's detail does.
@@ -325,14 +347,17 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress) {
-    return gltfLodFile({&mesh}, {}, binary, software, compress);
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress,
+                     const std::string& capTexture) {
+    return gltfLodFile({&mesh}, {}, binary, software, compress, capTexture);
 }
 
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const std::string& software, bool compress) {
+                        bool binary, const std::string& software, bool compress,
+                        const std::string& capTexture) {
     GltfModel model;
     if (compress) model.quantization = quantizationOf(levels);
+    model.capTextured = !capTexture.empty();
     const Mesh& mesh = *levels.front();
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
@@ -359,6 +384,7 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
         model.json["extensionsUsed"] = Json::array({"MSFT_lod"});
     }
     addLevelUvs(model, nodes);
+    if (model.capTextured) addCapTexture(model, capTexture);
     model.json["scene"] = 0;
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 

@@ -16,8 +16,10 @@ namespace zelkrin::internal {
 // its attributes as whole numbers (KHR_mesh_quantization): positions in 16 bits on one grid
 // for every part and level, each within the tolerance stated in the asset's extras
 // (positionTolerance), normals in 8 bits, texture coordinates in 16.
+// `capTexture`, PNG bytes or empty, becomes the base colour texture of the parts named
+// "cap", embedded in the buffer after everything else.
 std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
-                     bool compress = false);
+                     bool compress = false, const std::string& capTexture = {});
 
 // Levels of detail in one file (MSFT_lod): the first level's node "toadstool_LOD0" names
 // the others' nodes ("toadstool_LOD1" …, their parts "cap_LOD1" …), coarsest last, and
@@ -25,6 +27,7 @@ std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
 // Each level's node holds its detail in its extras; the details are those the levels were
 // swept at, finest first. Every level's parts share the materials, one for each part.
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const std::string& software, bool compress = false);
+                        bool binary, const std::string& software, bool compress = false,
+                        const std::string& capTexture = {});
 
 }  // namespace zelkrin::internal

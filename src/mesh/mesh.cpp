@@ -31,6 +31,10 @@ float linearFromSrgb(float value) {
     return float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
 }
 
+double srgbFromLinear(double value) {
+    return value <= 0.0031308 ? 12.92 * value : 1.055 * std::pow(value, 1 / 2.4) - 0.055;
+}
+
 std::vector<std::array<int, 3>> primitiveTriangles(Primitive primitive, int count) {
     std::vector<std::array<int, 3>> triangles;
     switch (primitive) {

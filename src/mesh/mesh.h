@@ -49,6 +49,8 @@ Bounds boundsOf(const std::vector<const Mesh*>& meshes);
 
 // A colour channel as files store it, linear, from the sRGB value that the viewer shows.
 float linearFromSrgb(float value);
+// And back, for a value in [0, 1].
+double srgbFromLinear(double value);
 
 // The triangles OpenGL assembles from `count` vertices of one primitive, as vertex
 // numbers in the primitive, each triangle in the primitive's own winding.

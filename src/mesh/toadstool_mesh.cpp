@@ -5,17 +5,18 @@
 namespace zelkrin::internal {
 
 Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                        double scale, int detail) {
+                        double scale, int detail, SpotStyle spots) {
     Mesh mesh{seed, generation, {}};
-    const DetailedSweep detailed(toadstool, detail);
+    const DetailedSweep detailed(toadstool, detail, spots);
     const Sweep sweep = detailed.sweep();
     const Rgb& cap = toadstool.capColor;
     for (const PieceOfObject& piece : pieces) {
         Part part;
         part.name = pieceName(piece.piece);
         // Object 1 is lit in the cap colour, object 2 in white, as in the viewer.
-        part.color = piece.object == 1 ? std::array<float, 3>{cap.red, cap.green, cap.blue}
-                                       : std::array<float, 3>{1, 1, 1};
+        const bool inCapColour = piece.object == 1 && spots == SpotStyle::cut;
+        part.color = inCapColour ? std::array<float, 3>{cap.red, cap.green, cap.blue}
+                                 : std::array<float, 3>{1, 1, 1};
         MeshSink sink(part, scale);
         sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
         mesh.parts.push_back(std::move(part));

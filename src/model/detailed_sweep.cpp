@@ -1,10 +1,11 @@
 #include "model/detailed_sweep.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace zelkrin::internal {
 
-DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail)
+DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail, SpotStyle spots)
     : sectors_(detail),
       angles_(detail),
       cap_(sample(toadstool.controls.cap, detail / 2)),
@@ -16,18 +17,26 @@ DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail)
     gridValues_.resize(corners);
     gridUvs_.resize(2 * corners);
     fillCapGrid(swept, toadstool.spots, gridPoints_.data(), gridValues_.data());
-    fillCapUvs(swept, gridUvs_.data());
+    if (spots == SpotStyle::cut) {
+        fillCapUvs(swept, gridUvs_.data());
+    } else {
+        std::fill(gridValues_.begin(), gridValues_.end(), farFromSpots);
+        const ProfileArc arc(toadstool.controls.cap);
+        std::vector<double> fractions;
+        for (float p : cap_.parameters) fractions.push_back(arc.fractionAt(p));
+        fillCapUvs(swept, fractions.data(), gridUvs_.data());
+    }
     stemUs_.resize(detail + 1);
     stemVs_.resize(detail / 2);
     fillStemUvs(swept, stemUs_.data(), stemVs_.data());
 }
 
 DetailedSweep::Samples DetailedSweep::sample(const ControlPoints& controls, int samples) {
-    Samples s{std::vector<float>(samples), std::vector<float>(samples),
-              std::vector<float>(samples - 1), std::vector<float>(samples - 1)};
-    const std::vector<float> parameters = sampleParameters(controls, samples);
-    sampleCurve(controls.radius, samples, parameters.data(), s.radius.data());
-    sampleCurve(controls.height, samples, parameters.data(), s.height.data());
+    Samples s{sampleParameters(controls, samples), std::vector<float>(samples),
+              std::vector<float>(samples), std::vector<float>(samples - 1),
+              std::vector<float>(samples - 1)};
+    sampleCurve(controls.radius, samples, s.parameters.data(), s.radius.data());
+    sampleCurve(controls.height, samples, s.parameters.data(), s.height.data());
     segmentNormals(samples, s.radius.data(), s.height.data(), s.radial.data(), s.vertical.data());
     return s;
 }

@@ -10,9 +10,15 @@
 
 namespace zelkrin::internal {
 
+// How the spots reach the cap: cut into its facets by the clipper, as the viewer shows them;
+// or painted by a texture (see the mesh's spot texture), the cap's facets left whole, and
+// its texture coordinates laid out by the profile's own length (ProfileArc), so that every
+// detail maps a point of the texture to the same point of the cap.
+enum class SpotStyle { cut, painted };
+
 class DetailedSweep {
 public:
-    DetailedSweep(const GrownToadstool& toadstool, int detail);
+    DetailedSweep(const GrownToadstool& toadstool, int detail, SpotStyle spots = SpotStyle::cut);
 
     Sweep sweep() const;
     // With texture coordinates.
@@ -21,7 +27,7 @@ public:
 
 private:
     struct Samples {
-        std::vector<float> radius, height, radial, vertical;
+        std::vector<float> parameters, radius, height, radial, vertical;
     };
     static Samples sample(const ControlPoints& controls, int samples);
     static SampledProfile view(const Samples& samples);

@@ -1,5 +1,6 @@
 #include "model/profile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -140,6 +141,46 @@ std::vector<float> sampleParameters(const ControlPoints& controls, int count) {
         parameters[i] = static_cast<float>((k + f) / steps);
     }
     return parameters;
+}
+
+double curveValue(const float controls[controlCount], double t) {
+    const double s = 1 - t;
+    const double weights[controlCount] = {s * s * s * s, 4 * t * s * s * s, 6 * t * t * s * s,
+                                          4 * t * t * t * s, t * t * t * t};
+    double sum = 0.0;
+    for (int j = 0; j < controlCount; ++j) sum += weights[j] * double(controls[j]);
+    return sum;
+}
+
+ProfileArc::ProfileArc(const ControlPoints& controls) {
+    // Chords of this many steps stray from the curve by far less than a float step.
+    constexpr int steps = 4096;
+    cumulative_.resize(steps + 1, 0.0);
+    double radius = curveValue(controls.radius, 0), height = curveValue(controls.height, 0);
+    for (int k = 1; k <= steps; ++k) {
+        const double t = double(k) / steps;
+        const double r = curveValue(controls.radius, t), h = curveValue(controls.height, t);
+        cumulative_[k] = cumulative_[k - 1] + std::hypot(r - radius, h - height);
+        radius = r;
+        height = h;
+    }
+    length_ = cumulative_.back();
+    for (double& c : cumulative_) c /= length_;
+}
+
+double ProfileArc::fractionAt(double parameter) const {
+    const double at = std::clamp(parameter, 0.0, 1.0) * double(cumulative_.size() - 1);
+    const size_t k = std::min(size_t(at), cumulative_.size() - 2);
+    return cumulative_[k] + (cumulative_[k + 1] - cumulative_[k]) * (at - double(k));
+}
+
+double ProfileArc::parameterAt(double fraction) const {
+    const double f = std::clamp(fraction, 0.0, 1.0);
+    const auto above = std::upper_bound(cumulative_.begin() + 1, cumulative_.end() - 1, f);
+    const size_t k = size_t(above - cumulative_.begin()) - 1;
+    const double span = cumulative_[k + 1] - cumulative_[k];
+    const double within = span > 0 ? (f - cumulative_[k]) / span : 0.0;
+    return (double(k) + within) / double(cumulative_.size() - 1);
 }
 
 void sampleProfile(const float radiusControls[controlCount],

@@ -58,6 +58,28 @@ void sampleCurve(const float controls[controlCount], int count, const float para
 // is 0 and the last 1.
 std::vector<float> sampleParameters(const ControlPoints& controls, int count);
 
+// One coordinate of the curve at parameter t, in double throughout.
+double curveValue(const float controls[controlCount], double t);
+
+// The length along a profile from its first control (parameter 0) to its last (1), on a
+// fine table of parameters, as a share of the whole: how the cap's texture is laid out,
+// the same at every detail.
+class ProfileArc {
+public:
+    explicit ProfileArc(const ControlPoints& controls);
+
+    // The share of the length from parameter 0 to `parameter`, from 0 to 1.
+    double fractionAt(double parameter) const;
+    // The parameter at which that share is reached.
+    double parameterAt(double fraction) const;
+    // The whole length.
+    double length() const { return length_; }
+
+private:
+    std::vector<double> cumulative_;  // at parameters k / (size - 1), 0 first and 1 last
+    double length_;
+};
+
 // Samples the quartic Bezier curve of one profile at 32 evenly spaced parameters.
 void sampleProfile(const float radiusControls[controlCount],
                    const float heightControls[controlCount], float radiusSamples[sampleCount],

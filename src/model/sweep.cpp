@@ -156,7 +156,10 @@ CapGrid capGrid(const GrownToadstool& toadstool) {
 }
 
 void fillCapUvs(const Sweep& sweep, float uvs[]) {
-    const std::vector<double> arc = arcFractions(sweep.cap);
+    fillCapUvs(sweep, arcFractions(sweep.cap).data(), uvs);
+}
+
+void fillCapUvs(const Sweep& sweep, const double arc[], float uvs[]) {
     const int samples = sweep.cap.samples;
     for (int boundary = 0; boundary <= sweep.sectors; ++boundary) {
         double c, s;

@@ -114,6 +114,9 @@ CapGrid capGrid(const GrownToadstool& toadstool);
 // has no seam. The stem is a cylinder: u runs once around against the sweep, from 1 at
 // its start to 0, v down the profile by arc length.
 void fillCapUvs(const Sweep& sweep, float uvs[]);
+// The same with the distance from the centre at half of each sample's given share of the
+// profile's length, one for each cap sample.
+void fillCapUvs(const Sweep& sweep, const double fractions[], float uvs[]);
 void fillStemUvs(const Sweep& sweep, float us[], float vs[]);
 
 // Every cap facet, sector by sector, cut for `pass` against the spots.

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

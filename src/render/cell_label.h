@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

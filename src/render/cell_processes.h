@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "render/cell_processes.h"
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "model/toadstool.h"
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

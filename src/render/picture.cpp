@@ -7,7 +7,7 @@
 #include "render/cell_label.h"
 #include "render/contact_sheet.h"
 #include "render/offscreen.h"
-#include "render/png.h"
+#include "mesh/png.h"
 
 namespace zelkrin::internal {
 

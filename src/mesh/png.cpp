@@ -1,4 +1,4 @@
-#include "render/png.h"
+#include "mesh/png.h"
 
 #include <zlib.h>
 

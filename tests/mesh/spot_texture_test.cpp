@@ -1,0 +1,169 @@
+// The spot texture: a coarse level's cap painted by it shows the spots of the finest level,
+// and its texture coordinates and the texture map each point to the same point of the cap.
+#include "mesh/spot_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "meshes.h"
+#include "mesh/toadstool_mesh.h"
+#include "spot_measure.h"
+
+namespace zelkrin::internal {
+namespace {
+
+constexpr int textureSize = 1024;
+
+std::uint32_t nthSeed(int n) {
+    return std::uint32_t(n) * 2654435761u;
+}
+
+Mesh paintedMesh(std::uint32_t seed, int detail) {
+    return modelFileMesh(toadstoolOf(seed, 1), seed, 1, 1.0, detail, Origin::centre,
+                         SpotStyle::painted);
+}
+
+// The spots part at a detail, welded on its own so that its pieces join where they meet.
+Part cutSpots(const GrownToadstool& toadstool, std::uint32_t seed, int detail) {
+    const Mesh mesh = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail);
+    return weldedMesh(Mesh{seed, 1, {mesh.parts[1]}}).parts[0];
+}
+
+// What a seed's painted levels show against its cut spots.
+struct SeedSpots {
+    int islands = 0;            // separate spots in the texture
+    int cutPieces = 0;          // at detail 256, or at 512 where 256 joins two
+    int joinedAt256 = 0;        // 1 where it does
+    std::array<double, 3> shares{};  // painted spot area over detail 256's at 16, 32, 64
+};
+
+constexpr int paintedDetails[3] = {16, 32, 64};
+
+SeedSpots seedSpots(std::uint32_t seed) {
+    const GrownToadstool toadstool = toadstoolOf(seed, 1);
+    const Part fine = cutSpots(toadstool, seed, 256);
+    const SpotPixels spots(spotTexture(toadstool, textureSize));
+    SeedSpots s;
+    s.islands = spots.islands();
+    s.cutPieces = piecesOf(fine);
+    if (s.islands != s.cutPieces) {
+        s.joinedAt256 = 1;
+        s.cutPieces = piecesOf(cutSpots(toadstool, seed, 512));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const Part cap = buildToadstoolMesh(toadstool, seed, 1, 1.0, paintedDetails[k],
+                                            SpotStyle::painted)
+                             .parts[0];
+        s.shares[k] = paintedSpotArea(cap, spots) / surfaceArea(fine);
+    }
+    return s;
+}
+
+// For 200 seeds, at every level that a game would use, the painted spots keep detail 256's
+// area within 5 % and show as many separate spots. Where two spots come closer than a
+// facet of detail 256, its cut joins them though their spheres are apart; detail 512 then
+// tells how many there are. The seeds are measured on all cores.
+TEST(SpotTexture, CoarseLevelsShowTheFinestSpots) {
+    constexpr int seeds = 200;
+    std::vector<SeedSpots> results(seeds);
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w) {
+        workers.emplace_back([&] {
+            for (int n; (n = next++) < seeds;) results[n] = seedSpots(nthSeed(n));
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    double worst = 0;
+    int joinedAt256 = 0;
+    for (int n = 0; n < seeds; ++n) {
+        const SeedSpots& s = results[n];
+        EXPECT_EQ(s.islands, s.cutPieces) << "seed " << nthSeed(n);
+        joinedAt256 += s.joinedAt256;
+        for (int k = 0; k < 3; ++k) {
+            worst = std::max(worst, std::abs(s.shares[k] - 1));
+            EXPECT_NEAR(s.shares[k], 1.0, 0.05)
+                << "seed " << nthSeed(n) << " at detail " << paintedDetails[k];
+        }
+    }
+    std::printf("painted spots' area off detail 256's by at most %.2f %%; %d seeds with spots "
+                "that detail 256 joins\n",
+                100 * worst, joinedAt256);
+}
+
+// The texture's layout and the levels' texture coordinates agree: every cap vertex of a
+// painted level lies where the texture says its coordinates are.
+TEST(SpotTexture, EveryLevelMapsTheTextureToTheSamePoints) {
+    for (std::uint32_t seed : {0u, 42u, 1797933600u, 4294967295u}) {
+        const GrownToadstool toadstool = toadstoolOf(seed, 1);
+        const CapOfTexture texture(toadstool);
+        for (int detail : {8, 16, 64, 512}) {
+            const Part cap = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail,
+                                                SpotStyle::painted).parts[0];
+            double worst = 0;
+            for (std::uint32_t v = 0; v < vertexCount(cap); ++v) {
+                const auto mapped = texture.point(cap.uvs[2 * v], cap.uvs[2 * v + 1]);
+                const Position p = positionOf(cap, v);
+                worst = std::max(worst, double(std::hypot(mapped[0] - p[0], mapped[1] - p[1],
+                                                          mapped[2] - p[2])));
+            }
+            EXPECT_LT(worst, 1e-3) << "seed " << seed << " at detail " << detail;
+        }
+    }
+}
+
+// A painted level is the whole cap in white for the texture to colour, with no spots part,
+// and still one closed surface.
+TEST(SpotTexture, APaintedLevelIsOneClosedSurface) {
+    for (int detail : {8, 16, 64, 256}) {
+        const Mesh mesh = paintedMesh(42, detail);
+        EXPECT_EQ(unmatchedEdges(mesh), 0u) << detail;
+        EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
+        EXPECT_EQ(mesh.parts[0].color, (std::array<float, 3>{1, 1, 1}));
+        const Mesh cut = fileMeshOf(42, 1, 1.0, detail);
+        EXPECT_EQ(mesh.parts[2], cut.parts[2]) << "the stem is the same";
+    }
+}
+
+TEST(SpotTexture, ColoursTheSpotsWhiteAndTheRestInTheCapColour) {
+    const GrownToadstool toadstool = toadstoolOf(42, 1);
+    const Image image = spotTexture(toadstool, 256);
+    ASSERT_EQ(image.pixels.size(), 256u * 256 * 3);
+    const auto pixel = [&](int x, int y) { return &image.pixels[(size_t(y) * 256 + x) * 3]; };
+    const Rgb& c = toadstool.capColor;
+    const float cap[3] = {c.red, c.green, c.blue};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(pixel(0, 0)[k], std::lround(cap[k] * 255)) << k;
+    // Where a spot's centre maps: its texture coordinates lie in the disc at the centre's
+    // angle, half its share of the profile's length out.
+    const CapOfTexture map(toadstool);
+    int white = 0;
+    for (const Spot& spot : toadstool.spots) {
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const auto p = map.point((x + 0.5) / 256, (y + 0.5) / 256);
+                const double away = std::hypot(p[0] - spot.x, p[1] - spot.y, p[2] - spot.z);
+                if (away * away < 0.25 * spot.radiusSq) {
+                    white += pixel(x, y)[0] == 255 && pixel(x, y)[1] == 255 && pixel(x, y)[2] == 255;
+                }
+            }
+        }
+    }
+    EXPECT_GT(white, 0);
+}
+
+TEST(SpotTexture, RefusesSizesThatAreNotAPowerOfTwoInRange) {
+    for (int size : {0, 32, 63, 100, 1000, 8192, -64}) {
+        EXPECT_THROW(spotTexture(toadstoolOf(1, 1), size), std::invalid_argument) << size;
+    }
+    for (int size : {64, 4096}) EXPECT_TRUE(isUsableTextureSize(size)) << size;
+}
+
+}  // namespace
+}  // namespace zelkrin::internal
