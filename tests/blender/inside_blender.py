@@ -236,5 +236,49 @@ scene.world.color = (0.05, 0.1, 0.4)
 scene.render.filepath = render_png[:-len(".png")] + "-checker.png"
 bpy.ops.render.render(write_still=True)
 
+# A coarse level painted by its spot texture and the finest level's cut spots, each through
+# Blender's glTF importer, in the front view of the first frame: colours as they are, the
+# texture's where the material has one.
+def imported_front_view(name, *args):
+    # Debian 12's Blender 3.4 importer still names np.bool, which its NumPy 1.24 has dropped.
+    import numpy
+    if not hasattr(numpy, "bool"):
+        numpy.bool = bool
+    clear()
+    with tempfile.TemporaryDirectory() as folder:
+        glb = os.path.join(folder, name + ".glb")
+        subprocess.run(["zelkrin-export", "-q", "--seed", first["seed"], "--origin", "centre",
+                        *args, glb], check=True)
+        bpy.ops.import_scene.gltf(filepath=glb)
+    # The importer turns a Workbench scene to Eevee.
+    scene.render.engine = "BLENDER_WORKBENCH"
+    camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
+    scene.collection.objects.link(camera)
+    camera.location = (0, -100, 0)
+    camera.rotation_euler = (math.pi / 2, 0, 0)
+    camera.data.type = "ORTHO"
+    camera.data.ortho_scale = 40 * 640 / 480 / 3
+    camera.data.clip_end = 1000
+    scene.camera = camera
+    cap = bpy.data.materials["cap"]
+    base = cap.node_tree.nodes["Principled BSDF"].inputs["Base Color"]
+    source = base.links[0].from_node if base.links else None
+    image = source.image if source is not None and source.type == "TEX_IMAGE" else None
+    if source is not None:
+        cap.node_tree.nodes.active = source
+    scene.display.shading.color_type = "TEXTURE" if image else "MATERIAL"
+    scene.world.color = (0, 0, 0)
+    scene.render.filepath = render_png[:-len(".png")] + f"-{name}.png"
+    bpy.ops.render.render(write_still=True)
+    return {"objects": sorted(o.name for o in bpy.data.objects if o.type == "MESH"),
+            "base colour from": source.type if source is not None else None,
+            "image size": list(image.size) if image else None,
+            "image packed": bool(image and image.packed_file)}
+
+
+report["gltf import"] = {"painted": imported_front_view("painted", "--detail", "16",
+                                                        "--texture", "1024"),
+                         "cut": imported_front_view("cut", "--detail", "256")}
+
 with open(out_json, "w") as f:
     json.dump(report, f)

@@ -78,9 +78,13 @@ class AddOn(unittest.TestCase):
         cls.display = harness.Display()
         report, cls.render = os.path.join(cls.tmp, "report.json"), os.path.join(cls.tmp, "front.png")
         # Blender keeps the installed add-on and its preferences in a folder of this run's.
+        # Its Python takes its library from the first python3 on PATH: Debian's, beside
+        # Blender, whose packages hold NumPy for Blender's glTF importer, not another one
+        # that runs these tests.
         env = dict(cls.display.env, BLENDER_USER_SCRIPTS=os.path.join(cls.tmp, "scripts"),
                    BLENDER_USER_CONFIG=os.path.join(cls.tmp, "config"),
-                   PATH=os.path.dirname(EXPORTER) + os.pathsep + os.environ["PATH"])
+                   PATH=os.pathsep.join([os.path.dirname(EXPORTER), os.path.dirname(BLENDER),
+                                         os.environ["PATH"]]))
         ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
                               "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
                               ADDON, json.dumps(CASES), report, cls.render],
@@ -251,6 +255,38 @@ class AddOn(unittest.TestCase):
         self.assertGreater(len(shown), 0.05 * picture.width * picture.height)
         self.assertGreater(dark, 0.2 * len(shown))
         self.assertGreater(light, 0.2 * len(shown))
+
+    def test_a_painted_coarse_level_shows_the_finest_spots_through_the_gltf_importer(self):
+        imported = self.report["gltf import"]
+        self.assertEqual(imported["painted"], {"objects": ["cap", "stem"],
+                                               "base colour from": "TEX_IMAGE",
+                                               "image size": [1024, 1024], "image packed": True})
+        self.assertEqual(imported["cut"]["objects"], ["cap", "spots", "stem"])
+        base = self.render[:-len(".png")]
+        painted, cut = read_png(base + "-painted.png"), read_png(base + "-cut.png")
+        caps = [cap_pixels(painted), cap_pixels(cut)]
+        # Where both draw the toadstool, so that the coarse outline does not count.
+        drawn = drawn_pixels(painted) & drawn_pixels(cut)
+        spots = [spot_pixels(painted, caps[0]) & drawn, spot_pixels(cut, caps[1]) & drawn]
+        cap_overlap = len(caps[0] & caps[1]) / len(caps[0] | caps[1])
+        spot_overlap = len(spots[0] & spots[1]) / len(spots[0] | spots[1])
+        print(f"\n{self.id()}: detail 16 painted against detail 256 cut: the cap's colour "
+              f"overlaps by {cap_overlap:.3f}, the spots by {spot_overlap:.3f} "
+              f"({len(spots[0])} and {len(spots[1])} pixels)", flush=True)
+        self.assertGreater(len(spots[1]), 1000)
+        self.assertGreater(cap_overlap, 0.9)
+        self.assertGreater(spot_overlap, 0.8)
+
+
+def drawn_pixels(image):
+    return {(x, y) for x, y, p in image.points() if max(p) > 0}
+
+
+def spot_pixels(image, cap):
+    """White pixels above the cap's lowest row: the spots that the front view shows, not
+    the stem below the rim."""
+    rim = max(y for _, y in cap)
+    return {(x, y) for x, y, p in image.points() if min(p) >= 200 and y < rim}
 
 
 if __name__ == "__main__":
