@@ -2,7 +2,8 @@
 // each step given: the page at a seed and generation, then keys and drags.
 //   node page_frames.mjs NODE_MODULES CHROMIUM URL OUT_DIR STEPS_JSON
 // STEPS_JSON: [{"name": "first"}, {"name": "next", "key": "r"},
-//              {"name": "turned", "drag": [dx, dy]}, {"name": "zoomed", "drag": [dx, dy], "button": "right"}]
+//              {"name": "turned", "drag": [dx, dy]}, {"name": "zoomed", "drag": [dx, dy], "button": "right"},
+//              {"name": "other", "visit": "glb=/other.glb"}]   (the page again, at another query)
 // Prints JSON: each step's name, the page's seed and generation, and its file.
 import { createRequire } from "node:module";
 import { writeFileSync } from "node:fs";
@@ -28,6 +29,10 @@ const canvas = page.locator("#frame");
 const box = await canvas.boundingBox();
 const report = [];
 for (const step of JSON.parse(stepsJson)) {
+  if (step.visit) {
+    await page.goto(new URL(`?${step.visit}`, url).href);
+    await page.waitForSelector("body[data-ready=true]", { timeout: 60000 });
+  }
   const frames = await canvas.getAttribute("data-frames");
   if (step.key) await page.keyboard.press(step.key);
   if (step.drag) {

@@ -57,6 +57,38 @@ def without_extras(glb):
     return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
 
 
+def with_black_stem(glb):
+    """The .glb with its stem drawn black, so that no white but the spots' is left to see."""
+    length = struct.unpack_from("<I", glb, 12)[0]
+    document = json.loads(glb[20:20 + length])
+    for material in document["materials"]:
+        if material["name"] == "stem":
+            material["pbrMetallicRoughness"]["baseColorFactor"] = [0, 0, 0, 1]
+    text = json.dumps(document).encode()
+    text += b" " * (-len(text) % 4)
+    body = struct.pack("<II", len(text), 0x4E4F534A) + text + glb[20 + length:]
+    return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+
+
+def spot_pixels(image, cap_colour):
+    """The pixels nearer the spots' white than the cap's colour under the page's light:
+    the ambient taken away, the colours compared in direction, so that shading does not
+    count; pixels the light hardly reaches are left out."""
+    def direction(c):
+        length = sum(x * x for x in c) ** 0.5
+        return [x / length for x in c]
+    cap, white = direction(cap_colour), direction([1, 1, 1])
+    spots = set()
+    for x, y, p in image.points():
+        lit = [v - harness.AMBIENT for v in p]
+        if max(lit) < 12:
+            continue
+        d = direction(lit)
+        if sum(a * b for a, b in zip(d, white)) > sum(a * b for a, b in zip(d, cap)):
+            spots.add((x, y))
+    return spots
+
+
 class StaticServer:
     """python3 -m http.server on a free port, over the package's folder."""
 
@@ -244,6 +276,54 @@ class Page(unittest.TestCase):
         # At the viewer's zoom the viewer's detail is drawn, and it alone.
         frames = self.frames(SEEDS[1], 1, [{"name": "file"}], query="glb=/levels.glb")
         self.assert_same_frame(read_png(frames["file"]["file"]), self.exporter_picture(SEEDS[1], 1))
+
+    def test_painted_levels_show_the_spots_that_detail_256_cuts(self):
+        # 20 seeds spread over the range; each level alone, as a game draws it.
+        seeds = [n * 2654435761 % 2**32 for n in range(20)]
+        steps = []
+        for seed in seeds:
+            for kind, extra in [("cut", []), ("painted", ["--texture", "1024"])]:
+                game = os.path.join(self.tmp, f"game-{seed}-{kind}.glb")
+                subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--lods", "256,64,16",
+                                "--split", *extra, game], check=True, timeout=120)
+                for k, detail in enumerate([256, 64, 16]):
+                    if kind == "painted" and detail == 256:
+                        continue
+                    level = game[:-len(".glb")] + f"_LOD{k}.glb"
+                    name = f"{seed}-{kind}-{detail}.glb"
+                    with open(level, "rb") as f, open(os.path.join(self.tmp, name), "wb") as g:
+                        g.write(with_black_stem(f.read()))
+                    steps.append({"name": name[:-4], "visit": f"glb=/{name}"})
+        frames = self.frames(None, None, steps, query=f"glb=/{steps[0]['name']}.glb")
+        overlaps = {}
+        for seed in seeds:
+            pictures = {name.split("-", 1)[1]: read_png(frame["file"])
+                        for name, frame in frames.items() if name.startswith(f"{seed}-")}
+            cap = self.cap_colour_of(pictures["cut-256"])
+            spots = {name: spot_pixels(picture, cap) for name, picture in pictures.items()}
+            fine = spots["cut-256"]
+            self.assertGreater(len(fine), 500, f"seed {seed} shows its spots")
+            for name in ["cut-64", "cut-16", "painted-64", "painted-16"]:
+                overlaps.setdefault(name, []).append(
+                    len(spots[name] & fine) / len(spots[name] | fine))
+        print(f"\n{self.id()}: the spots' intersection over union with detail 256's over "
+              f"{len(seeds)} seeds, least and mean: " +
+              ", ".join(f"{name} {min(v):.3f} {sum(v) / len(v):.3f}"
+                        for name, v in overlaps.items()), flush=True)
+        # Painted, detail 64 shows detail 256's spots; detail 16 shows them far better than
+        # its cut, but where its coarse surface lies: a few pixels in from the fine one in
+        # this frame, and a spot seen edge-on at the outline keeps less.
+        for seed, painted in zip(seeds, overlaps["painted-64"]):
+            self.assertGreaterEqual(painted, 0.9, f"seed {seed} at detail 64")
+        for seed, painted, cut in zip(seeds, overlaps["painted-16"], overlaps["cut-16"]):
+            self.assertGreater(painted, cut, f"seed {seed} at detail 16")
+        self.assertGreater(sum(overlaps["painted-16"]) / len(seeds), 0.75)
+
+    def cap_colour_of(self, picture):
+        """The cap's colour as the page's light shows it most brightly lit, less the ambient."""
+        caps = cap(picture)
+        brightest = max(caps, key=lambda xy: sum(picture.at(*xy)))
+        return [v - harness.AMBIENT for v in picture.at(*brightest)]
 
     def test_a_thousand_presses_of_r_hold_the_memory(self):
         pressed = self.visits([{"name": "r", "query": "seed=7&generation=1",

@@ -30,6 +30,23 @@ const fragmentShader = `
   varying vec3 lit;
   void main() { gl_FragColor = vec4(lit, 1.0); }`;
 const lightDirection = new THREE.Vector3(50, 50, 100).normalize();
+// The same light on a colour from a texture (a cap painted with its spots, --texture): the
+// texture's sRGB values taken as they are, as the viewer takes its colours.
+const texturedVertexShader = `
+  uniform vec3 lightDirection;
+  varying float light;
+  varying vec2 at;
+  void main() {
+    vec3 n = normalize(normalMatrix * normal);
+    light = 0.8 * max(dot(n, lightDirection), 0.0);
+    at = uv;
+    gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+  }`;
+const texturedFragmentShader = `
+  uniform sampler2D map;
+  varying float light;
+  varying vec2 at;
+  void main() { gl_FragColor = vec4(vec3(0.14) + light * texture2D(map, at).rgb, 1.0); }`;
 
 const canvas = document.getElementById("frame");
 const renderer = new THREE.WebGLRenderer({ canvas, antialias: false, preserveDrawingBuffer: true });
@@ -74,6 +91,18 @@ function material(color) {
   });
 }
 
+function texturedMaterial(map) {
+  const raw = map.clone();
+  raw.colorSpace = THREE.NoColorSpace;
+  raw.needsUpdate = true;
+  return new THREE.ShaderMaterial({
+    uniforms: { lightDirection: { value: lightDirection }, map: { value: raw } },
+    vertexShader: texturedVertexShader,
+    fragmentShader: texturedFragmentShader,
+    side: THREE.DoubleSide,
+  });
+}
+
 function partObject(part) {
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute("position", new THREE.BufferAttribute(part.positions, 3));
@@ -87,6 +116,7 @@ function clearObjects() {
   for (const group of state.objects) {
     for (const child of group.children) {
       child.geometry.dispose();
+      child.material.uniforms.map?.value.dispose();
       child.material.dispose();
     }
     group.clear();
@@ -156,7 +186,9 @@ async function showFile(url) {
   gltf.scene.traverse((node) => {
     if (!node.isMesh) return;
     const c = node.material.color;
-    const mesh = new THREE.Mesh(node.geometry, material([srgb(c.r), srgb(c.g), srgb(c.b)]));
+    const lit = node.material.map ? texturedMaterial(node.material.map)
+                                  : material([srgb(c.r), srgb(c.g), srgb(c.b)]);
+    const mesh = new THREE.Mesh(node.geometry, lit);
     mesh.matrixAutoUpdate = false;
     mesh.matrix.copy(node.matrixWorld);
     objectOf(node.material.name).add(mesh);
