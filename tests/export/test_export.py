@@ -213,6 +213,7 @@ class ContactSheetTest(ExporterTest):
             (["--split", "a.glb"], ["--split"]),
             (["--smooth", "a.stl", "a.png"], ["--smooth"]),
             (["--origin", "centre", "a.stl"], ["--origin"]),
+            (["--texture", "64", "a.obj"], ["--texture"]),
             (["--detail", "32", "--lods", "64,16", "a.glb"], ["--detail"]),
             (["--count", "4", "--size", "40x30", "--jobs", "2", "--scale", "3", "c.glb", "s.png"],
              []),
@@ -439,6 +440,55 @@ class DetailTest(ExporterTest):
         self.exported("--seed", "9", "--detail", "64", self.path("b.glb"))
         with open(self.path("a.glb"), "rb") as a, open(self.path("b.glb"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+
+def embedded_image(gltf, binary):
+    """The bytes of the file's one image."""
+    (image,) = gltf["images"]
+    view = gltf["bufferViews"][image["bufferView"]]
+    start = view.get("byteOffset", 0)
+    return binary[start:start + view["byteLength"]]
+
+
+class TextureTest(ExporterTest):
+    def test_a_painted_glTF_is_valid_and_paints_the_cap_from_one_png(self):
+        cases = [(["--detail", "16"], "t.glb", ["t.glb"]),
+                 (["--lods", "128,32,8", "--split", "--compress"], "l.glb",
+                  ["l.glb", "l_LOD0.glb", "l_LOD1.glb", "l_LOD2.glb"])]
+        for args, name, written in cases:
+            with self.subTest(args=args):
+                self.exported("-q", "--seed", "5", "--texture", "512", *args, self.path(name))
+                images = set()
+                for file in written:
+                    report = validator_report(self.path(file))
+                    self.assertEqual((report["errors"], report["warnings"]), (0, 0),
+                                     report["messages"])
+                    gltf, binary = read_glb(self.path(file))
+                    self.assertEqual([m["name"] for m in gltf["materials"]], ["cap", "stem"])
+                    cap = gltf["materials"][0]["pbrMetallicRoughness"]
+                    self.assertEqual(cap["baseColorTexture"], {"index": 0})
+                    self.assertNotIn("baseColorFactor", cap)
+                    self.assertNotIn("spots", {re.sub(r"_LOD\d+$", "", m["name"])
+                                               for m in gltf["meshes"]})
+                    png = embedded_image(gltf, binary)
+                    self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+                    self.assertEqual(struct.unpack(">II", png[16:24]), (512, 512))
+                    images.add(png)
+                self.assertEqual(len(images), 1, "every level and file holds the same texture")
+        # A split level is the file that --detail writes with the same texture.
+        self.exported("-q", "--seed", "5", "--texture", "512", "--detail", "32", "--compress",
+                      self.path("alone.glb"))
+        with open(self.path("l_LOD1.glb"), "rb") as a, open(self.path("alone.glb"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_obj_and_stl_keep_their_cut_spots(self):
+        self.exported("-q", "--seed", "5", self.path("a.obj"), self.path("a.stl"))
+        result = export("--seed", "5", "--texture", "512", self.path("b.obj"), self.path("b.stl"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("--texture has no effect on these outputs", result.stderr)
+        for a, b in [("a.obj", "b.obj"), ("a.mtl", "b.mtl"), ("a.stl", "b.stl")]:
+            with open(self.path(a), "rb") as x, open(self.path(b), "rb") as y:
+                self.assertEqual(x.read().replace(b"a.mtl", b"b.mtl"), y.read(), b)
 
 
 class CompressTest(ExporterTest):
@@ -828,6 +878,9 @@ class BadInputTest(ExporterTest):
                                                "each coarser than the one before (as 256,64,16), not '16,64'"),
             (["--base", "square", "a.stl"], 2, "--base must be flat or round, not 'square'"),
             (["--origin", "middle", "a.glb"], 2, "--origin must be foot or centre, not 'middle'"),
+            (["--texture", "1000", "a.glb"], 2,
+             "--texture must be a power of two from 64 to 4096, not '1000'"),
+            (["--texture", "8192", "a.glb"], 2, "not '8192'"),
             (["missing/a.stl"], 1, "cannot write missing/a.stl: No such file or directory"),
             (["adir"], 2, "unknown output format 'adir'"),
         ]
