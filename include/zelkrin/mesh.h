@@ -15,6 +15,9 @@ namespace zelkrin {
 // version 2 put it.
 enum class Origin { foot, centre };
 
+// How an STL stands: on a flat disc cut from the stem's dome, or on the dome's point.
+enum class Base { flat, round };
+
 // One part of the mesh: its triangles and the colour the viewer lights it in. The comments
 // state what the writers take of a caller's part; buildMesh's parts keep it.
 struct Part {

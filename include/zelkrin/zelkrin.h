@@ -6,6 +6,7 @@
 //     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
+// Version 3.1 added stlBytes and the C interface of <zelkrin/zelkrin_c.h>.
 // Version 3 (soname libzelkrin.so.3) against 2: MeshOptions gained `origin`, whose
 // default puts the stem's foot at y = 0 (Origin::centre keeps version 2's frame), so its
 // layout changed and a program built against version 2 must be built again; gltfLodBytes
@@ -136,6 +137,11 @@ std::string gltfBytes(const Mesh& mesh, Binary binary) {
 
 ZELKRIN_API std::string objText(const Mesh& mesh, const std::string& mtlName);
 ZELKRIN_API std::string mtlText(const Mesh& mesh);
+
+// A binary STL of the mesh, as zelkrin-export writes one: one unit a millimetre, z up with
+// the front to -y, standing on z = 0, on a flat disc cut from the stem's foot or on its
+// dome; its header names the library, the seed and the generation. Throws as gltfBytes.
+ZELKRIN_API std::string stlBytes(const Mesh& mesh, Base base = Base::flat);
 
 // Levels of detail of the toadstool in one glTF, as gltfBytes writes one mesh: the node
 // "toadstool_LOD0" holds the first detail's mesh and names, through the MSFT_lod extension,

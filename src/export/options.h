@@ -14,12 +14,10 @@
 
 namespace zelkrin::internal {
 
+using zelkrin::Base;
 using zelkrin::Origin;
 
 enum class Format { glb, gltf, obj, stl, png };
-
-// How an STL stands: on a flat disc cut from the stem's dome, or on the dome's point.
-enum class Base { flat, round };
 
 bool isGltf(Format format);
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "mesh/file_mesh.h"
+#include "mesh/foot.h"
 #include "mesh/gltf.h"
 #include "mesh/mesh_check.h"
 #include "mesh/obj.h"
+#include "mesh/stl.h"
 
 namespace zelkrin {
 
@@ -113,6 +115,11 @@ std::string objText(const Mesh& mesh, const std::string& mtlName) {
 std::string mtlText(const Mesh& mesh) {
     check("zelkrin::mtlText", internal::objMeshFault(mesh));
     return internal::mtlFile(mesh, software);
+}
+
+std::string stlBytes(const Mesh& mesh, Base base) {
+    check("zelkrin::stlBytes", internal::meshFault(mesh));
+    return internal::stlFile(base == Base::flat ? internal::flatFootMesh(mesh) : mesh, software);
 }
 
 const char* version() noexcept {

@@ -1,0 +1,337 @@
+// The C interface: handles that hold the C++ library's values, and its exceptions turned
+// into statuses and messages in the C functions' own names. Nothing is thrown past here.
+#include <zelkrin/zelkrin.h>
+#include <zelkrin/zelkrin_c.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+struct zelkrin_toadstool {
+    zelkrin::Toadstool value;
+};
+struct zelkrin_mesh {
+    zelkrin::Mesh value;
+};
+struct zelkrin_bytes {
+    std::string value;
+};
+
+namespace {
+
+// The handles of one kind that are alive, so that a null, freed or foreign one is refused
+// without being read.
+template <typename Handle>
+class LiveHandles {
+public:
+    static LiveHandles& all() {
+        static LiveHandles handles;
+        return handles;
+    }
+    Handle* add(Handle* handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        live_.insert(handle);
+        return handle;
+    }
+    bool contains(const Handle* handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return live_.count(handle) != 0;
+    }
+    // False where it was not alive.
+    bool remove(const Handle* handle) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return live_.erase(handle) != 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<const Handle*> live_;
+};
+
+thread_local std::string lastError;
+
+// A failure of the C function `function`, said in its name.
+struct Refusal {
+    int status;
+    std::string message;
+};
+
+Refusal refused(const char* function, const std::string& why) {
+    return {ZELKRIN_INVALID_ARGUMENT, std::string(function) + ": " + why};
+}
+
+// The C++ library's message without the C++ function that it names first.
+std::string withoutCppName(const std::string& message) {
+    if (message.rfind("zelkrin::", 0) != 0) return message;
+    const size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+// Runs a call's body: its status, with this thread's message set where it fails.
+template <typename Body>
+int guarded(const char* function, Body&& body) noexcept {
+    try {
+        body();
+        return ZELKRIN_OK;
+    } catch (const Refusal& r) {
+        try {
+            lastError = r.message;
+        } catch (...) {
+        }
+        return r.status;
+    } catch (const std::invalid_argument& e) {
+        try {
+            lastError = std::string(function) + ": " + withoutCppName(e.what());
+        } catch (...) {
+        }
+        return ZELKRIN_INVALID_ARGUMENT;
+    } catch (const std::bad_alloc&) {
+        try {
+            lastError = std::string(function) + ": out of memory";
+        } catch (...) {
+        }
+        return ZELKRIN_OUT_OF_MEMORY;
+    } catch (const std::exception& e) {
+        try {
+            lastError = std::string(function) + ": " + e.what();
+        } catch (...) {
+        }
+        return ZELKRIN_INTERNAL_ERROR;
+    } catch (...) {
+        return ZELKRIN_INTERNAL_ERROR;
+    }
+}
+
+template <typename Handle>
+const Handle& checked(const char* function, const Handle* handle, const char* what) {
+    if (handle == nullptr) throw refused(function, std::string(what) + " is null");
+    if (!LiveHandles<Handle>::all().contains(handle)) {
+        throw refused(function, std::string(what) + " is not a live handle (freed, or of "
+                                                    "another kind)");
+    }
+    return *handle;
+}
+
+template <typename T>
+T& outPointer(const char* function, T* out, const char* what) {
+    if (out == nullptr) throw refused(function, std::string(what) + " is null");
+    return *out;
+}
+
+template <typename Handle, typename Value>
+void handOut(Handle** out, Value value) {
+    *out = LiveHandles<Handle>::all().add(new Handle{std::move(value)});
+}
+
+template <typename Handle>
+void freeHandle(Handle* handle) noexcept {
+    if (handle != nullptr && LiveHandles<Handle>::all().remove(handle)) delete handle;
+}
+
+zelkrin::Origin originOf(const char* function, int origin) {
+    if (origin == ZELKRIN_ORIGIN_FOOT) return zelkrin::Origin::foot;
+    if (origin == ZELKRIN_ORIGIN_CENTRE) return zelkrin::Origin::centre;
+    throw refused(function, "the origin must be ZELKRIN_ORIGIN_FOOT (0) or ZELKRIN_ORIGIN_CENTRE "
+                            "(1), not " + std::to_string(origin));
+}
+
+const zelkrin::Part& partOf(const char* function, const zelkrin_mesh* mesh, size_t part) {
+    const zelkrin::Mesh& m = checked(function, mesh, "mesh").value;
+    if (part >= m.parts.size()) {
+        throw refused(function, "the part must be below " + std::to_string(m.parts.size()) +
+                                    ", not " + std::to_string(part));
+    }
+    return m.parts[part];
+}
+
+// An array of a part as bytes: where it starts, its length in elements and an element's size.
+struct ArrayView {
+    const void* data;
+    size_t count;
+    size_t elementSize;
+};
+
+ArrayView arrayOf(const char* function, const zelkrin::Part& part, int array) {
+    const auto floats = [](const std::vector<float>& v) {
+        return ArrayView{v.empty() ? nullptr : v.data(), v.size(), sizeof(float)};
+    };
+    switch (array) {
+        case ZELKRIN_POSITIONS:
+            return floats(part.positions);
+        case ZELKRIN_NORMALS:
+            return floats(part.normals);
+        case ZELKRIN_UVS:
+            return floats(part.uvs);
+        case ZELKRIN_INDICES:
+            return {part.indices.empty() ? nullptr : part.indices.data(), part.indices.size(),
+                    sizeof(std::uint32_t)};
+    }
+    throw refused(function, "the array must be ZELKRIN_POSITIONS (0), _NORMALS (1), _UVS (2) or "
+                            "_INDICES (3), not " + std::to_string(array));
+}
+
+const zelkrin::Mesh& meshOf(const char* function, const zelkrin_mesh* mesh) {
+    return checked(function, mesh, "mesh").value;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* zelkrin_version(void) {
+    return zelkrin::version();
+}
+
+const char* zelkrin_last_error(void) {
+    return lastError.c_str();
+}
+
+int zelkrin_grow(uint32_t seed, int generation, zelkrin_toadstool** out) {
+    return guarded("zelkrin_grow", [&] {
+        outPointer("zelkrin_grow", out, "out");
+        handOut(out, zelkrin::grow(seed, generation));
+    });
+}
+
+void zelkrin_toadstool_free(zelkrin_toadstool* toadstool) {
+    freeHandle(toadstool);
+}
+
+int zelkrin_cap_color(const zelkrin_toadstool* toadstool, float srgb[3]) {
+    return guarded("zelkrin_cap_color", [&] {
+        const zelkrin::Toadstool& t = checked("zelkrin_cap_color", toadstool, "toadstool").value;
+        outPointer("zelkrin_cap_color", srgb, "srgb");
+        const std::array<float, 3> c = t.capColor();
+        std::memcpy(srgb, c.data(), sizeof c);
+    });
+}
+
+int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale, int detail, int origin,
+                       zelkrin_mesh** out) {
+    const char* function = "zelkrin_build_mesh";
+    return guarded(function, [&] {
+        const zelkrin::Toadstool& t = checked(function, toadstool, "toadstool").value;
+        outPointer(function, out, "out");
+        handOut(out, zelkrin::buildMesh(t, {scale, detail, originOf(function, origin)}));
+    });
+}
+
+void zelkrin_mesh_free(zelkrin_mesh* mesh) {
+    freeHandle(mesh);
+}
+
+int zelkrin_mesh_part_count(const zelkrin_mesh* mesh, size_t* count) {
+    return guarded("zelkrin_mesh_part_count", [&] {
+        const zelkrin::Mesh& m = meshOf("zelkrin_mesh_part_count", mesh);
+        outPointer("zelkrin_mesh_part_count", count, "count") = m.parts.size();
+    });
+}
+
+int zelkrin_part_name(const zelkrin_mesh* mesh, size_t part, const char** name) {
+    return guarded("zelkrin_part_name", [&] {
+        const zelkrin::Part& p = partOf("zelkrin_part_name", mesh, part);
+        outPointer("zelkrin_part_name", name, "name") = p.name.c_str();
+    });
+}
+
+int zelkrin_part_color(const zelkrin_mesh* mesh, size_t part, float srgb[3]) {
+    return guarded("zelkrin_part_color", [&] {
+        const zelkrin::Part& p = partOf("zelkrin_part_color", mesh, part);
+        outPointer("zelkrin_part_color", srgb, "srgb");
+        std::memcpy(srgb, p.color.data(), sizeof p.color);
+    });
+}
+
+int zelkrin_part_array(const zelkrin_mesh* mesh, size_t part, int array, const void** data,
+                       size_t* count) {
+    const char* function = "zelkrin_part_array";
+    return guarded(function, [&] {
+        const ArrayView view = arrayOf(function, partOf(function, mesh, part), array);
+        outPointer(function, data, "data");
+        outPointer(function, count, "count");
+        *data = view.data;
+        *count = view.count;
+    });
+}
+
+int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* buffer,
+                      size_t capacity, size_t* count) {
+    const char* function = "zelkrin_part_copy";
+    return guarded(function, [&] {
+        const ArrayView view = arrayOf(function, partOf(function, mesh, part), array);
+        outPointer(function, count, "count") = view.count;
+        if (capacity < view.count) {
+            throw Refusal{ZELKRIN_BUFFER_TOO_SMALL,
+                          std::string(function) + ": the buffer holds " +
+                              std::to_string(capacity) + " elements, and the array " +
+                              std::to_string(view.count)};
+        }
+        if (view.count == 0) return;
+        if (buffer == nullptr) throw refused(function, "buffer is null");
+        std::memcpy(buffer, view.data, view.count * view.elementSize);
+    });
+}
+
+int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress, zelkrin_bytes** out) {
+    return guarded("zelkrin_gltf", [&] {
+        const zelkrin::Mesh& m = meshOf("zelkrin_gltf", mesh);
+        outPointer("zelkrin_gltf", out, "out");
+        handOut(out, zelkrin::gltfBytes(m, zelkrin::GltfOptions{binary != 0, compress != 0}));
+    });
+}
+
+int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** out) {
+    return guarded("zelkrin_obj", [&] {
+        const zelkrin::Mesh& m = meshOf("zelkrin_obj", mesh);
+        if (mtl_name == nullptr) throw refused("zelkrin_obj", "mtl_name is null");
+        outPointer("zelkrin_obj", out, "out");
+        handOut(out, zelkrin::objText(m, mtl_name));
+    });
+}
+
+int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out) {
+    return guarded("zelkrin_mtl", [&] {
+        const zelkrin::Mesh& m = meshOf("zelkrin_mtl", mesh);
+        outPointer("zelkrin_mtl", out, "out");
+        handOut(out, zelkrin::mtlText(m));
+    });
+}
+
+int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out) {
+    return guarded("zelkrin_stl", [&] {
+        const zelkrin::Mesh& m = meshOf("zelkrin_stl", mesh);
+        outPointer("zelkrin_stl", out, "out");
+        handOut(out, zelkrin::stlBytes(m, flat_foot ? zelkrin::Base::flat : zelkrin::Base::round));
+    });
+}
+
+int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, size_t count,
+                      double scale, int origin, int binary, int compress, zelkrin_bytes** out) {
+    const char* function = "zelkrin_gltf_lods";
+    return guarded(function, [&] {
+        const zelkrin::Toadstool& t = checked(function, toadstool, "toadstool").value;
+        if (details == nullptr && count > 0) throw refused(function, "details is null");
+        outPointer(function, out, "out");
+        const std::vector<int> levels(details, details + count);
+        handOut(out, zelkrin::gltfLodBytes(t, levels, scale,
+                                           zelkrin::GltfOptions{binary != 0, compress != 0},
+                                           originOf(function, origin)));
+    });
+}
+
+int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data, size_t* size) {
+    return guarded("zelkrin_bytes_data", [&] {
+        const std::string& b = checked("zelkrin_bytes_data", bytes, "bytes").value;
+        outPointer("zelkrin_bytes_data", data, "data") = b.data();
+        outPointer("zelkrin_bytes_data", size, "size") = b.size();
+    });
+}
+
+void zelkrin_bytes_free(zelkrin_bytes* bytes) {
+    freeHandle(bytes);
+}
+
+}  // extern "C"

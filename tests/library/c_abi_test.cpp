@@ -1,0 +1,306 @@
+// The C interface against the C++ library it wraps: the same meshes and bytes, each
+// refusal a status and a message in the C function's name, and a fuzzed run of calls with
+// null, freed and out-of-range arguments that never crashes.
+#include <gtest/gtest.h>
+#include <zelkrin/zelkrin.h>
+#include <zelkrin/zelkrin_c.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Grown {
+    zelkrin_toadstool* handle = nullptr;
+    Grown(uint32_t seed, int generation) {
+        EXPECT_EQ(zelkrin_grow(seed, generation, &handle), ZELKRIN_OK) << zelkrin_last_error();
+    }
+    ~Grown() { zelkrin_toadstool_free(handle); }
+};
+
+struct Built {
+    zelkrin_mesh* handle = nullptr;
+    Built(const zelkrin_toadstool* t, double scale, int detail, int origin) {
+        EXPECT_EQ(zelkrin_build_mesh(t, scale, detail, origin, &handle), ZELKRIN_OK)
+            << zelkrin_last_error();
+    }
+    ~Built() { zelkrin_mesh_free(handle); }
+};
+
+// The bytes a call made in *bytes, which is read only after the call.
+std::string taken(int status, zelkrin_bytes* const* made) {
+    EXPECT_EQ(status, ZELKRIN_OK) << zelkrin_last_error();
+    zelkrin_bytes* bytes = *made;
+    const char* data = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(zelkrin_bytes_data(bytes, &data, &size), ZELKRIN_OK);
+    std::string text(data, size);
+    zelkrin_bytes_free(bytes);
+    return text;
+}
+
+template <typename T>
+std::vector<T> borrowed(const zelkrin_mesh* mesh, size_t part, int array) {
+    const void* data = nullptr;
+    size_t count = 0;
+    EXPECT_EQ(zelkrin_part_array(mesh, part, array, &data, &count), ZELKRIN_OK);
+    const T* values = static_cast<const T*>(data);
+    return count == 0 ? std::vector<T>() : std::vector<T>(values, values + count);
+}
+
+template <typename T>
+std::vector<T> copied(const zelkrin_mesh* mesh, size_t part, int array) {
+    size_t count = 0;
+    const int asked = zelkrin_part_copy(mesh, part, array, nullptr, 0, &count);
+    EXPECT_EQ(asked, count == 0 ? ZELKRIN_OK : ZELKRIN_BUFFER_TOO_SMALL);
+    std::vector<T> values(count);
+    EXPECT_EQ(zelkrin_part_copy(mesh, part, array, values.data(), count, &count), ZELKRIN_OK);
+    return values;
+}
+
+TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
+    struct Case {
+        uint32_t seed;
+        int generation;
+        double scale;
+        int detail;
+        int origin;
+    };
+    const Case cases[] = {{0, 1, 1.0, 64, ZELKRIN_ORIGIN_FOOT},
+                          {1797933600, 3, 0.37, 16, ZELKRIN_ORIGIN_CENTRE},
+                          {4294967295u, 1000000, 1000000.0, 8, ZELKRIN_ORIGIN_FOOT},
+                          {42, 1, 1e-6, 200, ZELKRIN_ORIGIN_CENTRE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const Grown grown(c.seed, c.generation);
+        const Built built(grown.handle, c.scale, c.detail, c.origin);
+        const zelkrin::Mesh mesh = zelkrin::buildMesh(
+            zelkrin::grow(c.seed, c.generation),
+            {c.scale, c.detail,
+             c.origin == ZELKRIN_ORIGIN_FOOT ? zelkrin::Origin::foot : zelkrin::Origin::centre});
+        size_t parts = 0;
+        ASSERT_EQ(zelkrin_mesh_part_count(built.handle, &parts), ZELKRIN_OK);
+        ASSERT_EQ(parts, mesh.parts.size());
+        for (size_t p = 0; p < parts; ++p) {
+            const zelkrin::Part& part = mesh.parts[p];
+            const char* name = nullptr;
+            std::array<float, 3> colour{};
+            EXPECT_EQ(zelkrin_part_name(built.handle, p, &name), ZELKRIN_OK);
+            EXPECT_EQ(zelkrin_part_color(built.handle, p, colour.data()), ZELKRIN_OK);
+            EXPECT_EQ(std::string(name), part.name);
+            EXPECT_EQ(colour, part.color);
+            EXPECT_EQ(borrowed<float>(built.handle, p, ZELKRIN_POSITIONS), part.positions);
+            EXPECT_EQ(copied<float>(built.handle, p, ZELKRIN_NORMALS), part.normals);
+            EXPECT_EQ(borrowed<float>(built.handle, p, ZELKRIN_UVS), part.uvs);
+            EXPECT_EQ(copied<float>(built.handle, p, ZELKRIN_UVS), part.uvs);
+            EXPECT_EQ(copied<uint32_t>(built.handle, p, ZELKRIN_INDICES), part.indices);
+        }
+        zelkrin_bytes* bytes = nullptr;
+        // Compared whole, not printed: a file is too long for a message.
+        EXPECT_TRUE(taken(zelkrin_gltf(built.handle, 1, 1, &bytes), &bytes) ==
+                    zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{true, true}));
+        EXPECT_TRUE(taken(zelkrin_gltf(built.handle, 0, 0, &bytes), &bytes) ==
+                    zelkrin::gltfBytes(mesh, zelkrin::GltfOptions{false, false}));
+        EXPECT_TRUE(taken(zelkrin_obj(built.handle, "t.mtl", &bytes), &bytes) ==
+                    zelkrin::objText(mesh, "t.mtl"));
+        EXPECT_TRUE(taken(zelkrin_mtl(built.handle, &bytes), &bytes) == zelkrin::mtlText(mesh));
+        EXPECT_TRUE(taken(zelkrin_stl(built.handle, 1, &bytes), &bytes) == zelkrin::stlBytes(mesh));
+        EXPECT_TRUE(taken(zelkrin_stl(built.handle, 0, &bytes), &bytes) ==
+                    zelkrin::stlBytes(mesh, zelkrin::Base::round));
+    }
+    const Grown grown(5, 1);
+    const int details[] = {64, 16};
+    zelkrin_bytes* bytes = nullptr;
+    EXPECT_TRUE(taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 0,
+                                        &bytes),
+                      &bytes) == zelkrin::gltfLodBytes(zelkrin::grow(5, 1), {64, 16}, 2.0, true));
+    float colour[3];
+    EXPECT_EQ(zelkrin_cap_color(grown.handle, colour), ZELKRIN_OK);
+    EXPECT_EQ(std::memcmp(colour, zelkrin::grow(5, 1).capColor().data(), sizeof colour), 0);
+    EXPECT_STREQ(zelkrin_version(), zelkrin::version());
+}
+
+TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
+    const Grown grown(7, 1);
+    const Built built(grown.handle, 1.0, 16, ZELKRIN_ORIGIN_FOOT);
+    zelkrin_toadstool* freed = nullptr;
+    ASSERT_EQ(zelkrin_grow(8, 1, &freed), ZELKRIN_OK);
+    zelkrin_toadstool_free(freed);
+    zelkrin_toadstool_free(freed);  // a second free is ignored
+    zelkrin_toadstool* toadstool = nullptr;
+    zelkrin_mesh* mesh = nullptr;
+    zelkrin_bytes* bytes = nullptr;
+    const void* data = nullptr;
+    const char* name = nullptr;
+    size_t count = 0;
+    float floats[4] = {7, 7, 7, 7};
+    const int oneDetail[] = {64};
+    const auto* wrongKind = reinterpret_cast<const zelkrin_toadstool*>(built.handle);
+    const zelkrin_toadstool* t = grown.handle;
+    const zelkrin_mesh* m = built.handle;
+    struct Case {
+        std::function<int()> call;
+        int status;
+        const char* message;  // how the message starts
+    };
+    const Case cases[] = {
+        {[&] { return zelkrin_grow(1, 0, &toadstool); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_grow: the generation must be from 1 to 1000000, not 0"},
+        {[&] { return zelkrin_grow(1, 1, nullptr); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_grow: out is null"},
+        {[&] { return zelkrin_build_mesh(freed, 1.0, 64, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_build_mesh: toadstool is not a live handle (freed, or of another kind)"},
+        {[&] { return zelkrin_cap_color(wrongKind, floats); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_cap_color: toadstool is not a live handle"},
+        {[&] { return zelkrin_build_mesh(nullptr, 1.0, 64, 0, &mesh); },
+         ZELKRIN_INVALID_ARGUMENT, "zelkrin_build_mesh: toadstool is null"},
+        {[&] { return zelkrin_build_mesh(t, 1.0, 513, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_build_mesh: the detail must be from 8 to 512, not 513"},
+        {[&] { return zelkrin_build_mesh(t, 0.0, 64, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_build_mesh: the scale must be from 0.000001 to 1000000, not 0"},
+        {[&] { return zelkrin_build_mesh(t, 1.0, 64, 2, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_build_mesh: the origin must be ZELKRIN_ORIGIN_FOOT (0) or"},
+        {[&] { return zelkrin_part_name(m, 3, &name); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_part_name: the part must be below 3, not 3"},
+        {[&] { return zelkrin_part_array(m, 0, 4, &data, &count); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_part_array: the array must be ZELKRIN_POSITIONS (0)"},
+        {[&] { return zelkrin_part_copy(m, 0, ZELKRIN_POSITIONS, floats, 4, &count); },
+         ZELKRIN_BUFFER_TOO_SMALL, "zelkrin_part_copy: the buffer holds 4 elements, and the array"},
+        {[&] { return zelkrin_part_copy(m, 0, ZELKRIN_POSITIONS, nullptr, 1u << 30, &count); },
+         ZELKRIN_INVALID_ARGUMENT, "zelkrin_part_copy: buffer is null"},
+        {[&] { return zelkrin_obj(m, "a b.mtl", &bytes); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_obj: "},
+        {[&] { return zelkrin_obj(m, nullptr, &bytes); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_obj: mtl_name is null"},
+        {[&] { return zelkrin_gltf_lods(t, oneDetail, 1, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: levels of detail need two or more"},
+        {[&] { return zelkrin_gltf_lods(t, nullptr, 2, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: details is null"},
+        {[&] { return zelkrin_bytes_data(nullptr, &name, &count); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_bytes_data: bytes is null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(c.call(), c.status);
+        const std::string message = zelkrin_last_error();
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(message.find("zelkrin::"), std::string::npos) << message;
+        EXPECT_EQ(message.find("std::"), std::string::npos) << message;
+    }
+    // Nothing is handed out, and a short buffer is left as it was.
+    EXPECT_EQ(toadstool, nullptr);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(floats[0], 7);
+    EXPECT_GT(count, 4u);
+}
+
+// Random calls with random arguments: live, freed, foreign and null handles, values in
+// and out of range, buffers short and long. Each call returns a status; under the
+// sanitizers none reads memory it should not.
+TEST(CInterface, AFuzzedRunOfCallsReturnsAStatusForEach) {
+    std::mt19937 random(20261226);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<zelkrin_toadstool*> toadstools{nullptr};
+    std::vector<zelkrin_mesh*> meshes{nullptr};
+    std::vector<zelkrin_bytes*> files{nullptr};
+    std::vector<float> buffer(1 << 16);
+    int ok = 0;
+    for (int step = 0; step < 3000; ++step) {
+        zelkrin_toadstool* t = toadstools[pick(int(toadstools.size()))];
+        zelkrin_mesh* m = meshes[pick(int(meshes.size()))];
+        zelkrin_bytes* b = files[pick(int(files.size()))];
+        const size_t part = size_t(pick(5));
+        const int array = pick(6) - 1;
+        int status = ZELKRIN_OK;
+        switch (pick(10)) {
+            case 0: {
+                zelkrin_toadstool* grown = nullptr;
+                status = zelkrin_grow(uint32_t(random()), pick(4) == 0 ? pick(3) - 1 : 1 + pick(9),
+                                      pick(8) == 0 ? nullptr : &grown);
+                if (grown) toadstools.push_back(grown);
+                break;
+            }
+            case 1: {
+                zelkrin_mesh* built = nullptr;
+                const int details[] = {4, 8, 16, 24, 513};
+                status = zelkrin_build_mesh(t, pick(6) == 0 ? -1.0 : 0.5, details[pick(5)],
+                                            pick(3), &built);
+                if (built) meshes.push_back(built);
+                break;
+            }
+            case 2: {
+                const void* data = nullptr;
+                size_t count = 0;
+                status = zelkrin_part_array(m, part, array, pick(8) ? &data : nullptr, &count);
+                if (status == ZELKRIN_OK && count > 0) {
+                    volatile float first = static_cast<const float*>(data)[count - 1];
+                    (void)first;
+                }
+                break;
+            }
+            case 3: {
+                size_t count = 0;
+                status = zelkrin_part_copy(m, part, array, pick(8) ? buffer.data() : nullptr,
+                                           size_t(pick(int(buffer.size()))), &count);
+                break;
+            }
+            case 4: {
+                zelkrin_bytes* made = nullptr;
+                switch (pick(4)) {
+                    case 0:
+                        status = zelkrin_gltf(m, pick(2), 0, &made);
+                        break;
+                    case 1:
+                        status = zelkrin_obj(m, pick(3) ? "t.mtl" : nullptr, &made);
+                        break;
+                    case 2:
+                        status = zelkrin_stl(m, pick(2), &made);
+                        break;
+                    default:
+                        status = zelkrin_mtl(m, &made);
+                }
+                if (made) files.push_back(made);
+                break;
+            }
+            case 5: {
+                const char* data = nullptr;
+                size_t size = 0;
+                status = zelkrin_bytes_data(b, &data, &size);
+                if (status == ZELKRIN_OK && size > 0) {
+                    volatile char last = data[size - 1];
+                    (void)last;
+                }
+                break;
+            }
+            case 6: {
+                float colour[3];
+                const char* name = nullptr;
+                status = pick(2) ? zelkrin_cap_color(t, colour) : zelkrin_part_name(m, part, &name);
+                break;
+            }
+            // Frees leave the handle in the list: later calls must refuse it.
+            case 7:
+                zelkrin_toadstool_free(t);
+                break;
+            case 8:
+                zelkrin_mesh_free(m);
+                break;
+            default:
+                zelkrin_bytes_free(b);
+        }
+        EXPECT_TRUE(status == ZELKRIN_OK || status == ZELKRIN_INVALID_ARGUMENT ||
+                    status == ZELKRIN_BUFFER_TOO_SMALL)
+            << status << ": " << zelkrin_last_error();
+        ok += status == ZELKRIN_OK;
+    }
+    EXPECT_GT(ok, 300);
+    for (zelkrin_toadstool* t : toadstools) zelkrin_toadstool_free(t);
+    for (zelkrin_mesh* m : meshes) zelkrin_mesh_free(m);
+    for (zelkrin_bytes* b : files) zelkrin_bytes_free(b);
+}
+
+}  // namespace
