@@ -56,7 +56,7 @@ export interface Zelkrin {
    */
   gltfLodBytes(toadstool: Toadstool, details: number[],
                options?: { scale?: number; binary?: boolean }): Uint8Array;
-  /** The library's version, as "3.0.0". */
+  /** The library's version, as "3.1.0". */
   version(): string;
 }
 

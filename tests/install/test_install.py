@@ -47,6 +47,7 @@ PACKAGES = {
         "include/zelkrin/mesh.h",
         "include/zelkrin/version.h",
         "include/zelkrin/zelkrin.h",
+        "include/zelkrin/zelkrin_c.h",
         LIBDIR + "/cmake/Zelkrin/ZelkrinConfig.cmake",
         LIBDIR + "/cmake/Zelkrin/ZelkrinConfigVersion.cmake",
         LIBDIR + "/cmake/Zelkrin/ZelkrinTargets-relwithdebinfo.cmake",

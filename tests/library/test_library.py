@@ -15,6 +15,10 @@ BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 CXX = os.environ.get("ZELKRIN_CXX", "c++")
 HERE = os.path.dirname(os.path.abspath(__file__))
+VERSION = os.environ.get("ZELKRIN_VERSION", "")
+# The C interface of <zelkrin/zelkrin_c.h>, which the library exports beside the C++ one.
+C_FUNCTIONS = sorted(re.findall(r"ZELKRIN_C_API [^(]*\b(zelkrin_[a-z_]+)\(", open(
+    os.path.join(HERE, "..", "..", "include", "zelkrin", "zelkrin_c.h")).read()))
 CASES = [("1797933600", "1"), ("7", "3"), ("4294967295", "12")]
 
 
@@ -68,7 +72,7 @@ class Library(unittest.TestCase):
         configured = run("cmake", "-S", project, "-B", os.path.join(project, "build"),
                          f"-DCMAKE_PREFIX_PATH={self.prefix}")
         self.assertNotEqual(configured.returncode, 0)
-        self.assertIn("3.0.0", configured.stdout + configured.stderr)
+        self.assertIn(VERSION, configured.stdout + configured.stderr)
 
     def test_pkg_config_leaves_out_the_systems_folders(self):
         flags = run("pkg-config", "--cflags", "--libs", "zelkrin",
@@ -141,7 +145,10 @@ class Library(unittest.TestCase):
             own = [i for i in includes if i.startswith("zelkrin/")]
             self.assertTrue(all(os.path.exists(os.path.join(folder, "..", i)) for i in own), own)
             others = [i for i in includes if i not in own]
-            self.assertTrue(all("/" not in i and "." not in i for i in others), others)
+            # The C interface's header names C's own.
+            allowed = {"stddef.h", "stdint.h"} if name.endswith("_c.h") else set()
+            self.assertTrue(all(("/" not in i and "." not in i) or i in allowed
+                                for i in others), (name, others))
 
     def abidiff_against(self, version):
         """abidiff's report of this library against a version's ABI, as abidw wrote it from
@@ -174,6 +181,14 @@ class Library(unittest.TestCase):
         self.assertEqual(len(removed), 3, removed)
         self.assertTrue(all("double)" in r or "bool)" in r for r in removed), removed)
 
+    def test_the_c_interface_and_the_cpp_one_keep_version_3_1s_abi(self):
+        # Against 3.1.0 (the first with the C interface): nothing taken away or changed;
+        # functions may be added.
+        report = self.abidiff_against("3.1")
+        incompatible = 8
+        self.assertFalse(report.returncode & incompatible, report.stdout + report.stderr)
+        self.assertNotRegex(report.stdout, r"\[D\]|\[C\]")
+
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
         report = self.abidiff_against("1.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
@@ -182,8 +197,9 @@ class Library(unittest.TestCase):
         self.assertRegex(report.stdout, r"'struct zelkrin::Part'[^\n]*\n\s*type size changed")
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
-        added = re.findall(r"\[A\] 'function [^']*'", report.stdout)
-        self.assertEqual(len(added), 3, added)
+        added = re.findall(r"\[A\] 'function [^']*zelkrin::[^']*'", report.stdout)
+        self.assertEqual(len(added), 4, added)
+        self.assertTrue(any("zelkrin::stlBytes" in a for a in added), added)
         self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::GltfOptions" in a for a in added), added)
         self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)
@@ -191,7 +207,7 @@ class Library(unittest.TestCase):
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
         library = os.path.join(self.libdir, "libzelkrin.so.3")
         self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.3")
-        self.assertEqual(os.readlink(library), "libzelkrin.so.3.0.0")
+        self.assertEqual(os.readlink(library), f"libzelkrin.so.{VERSION}")
         dynamic = run("readelf", "-d", library).stdout
         self.assertIn("Library soname: [libzelkrin.so.3]", dynamic)
         symbols = run("nm", "-DC", "--defined-only", library).stdout.splitlines()
@@ -202,7 +218,8 @@ class Library(unittest.TestCase):
                                  "zelkrin::buildMesh", "zelkrin::gltfBytes[abi:cxx11]",
                                  "zelkrin::gltfLodBytes[abi:cxx11]",
                                  "zelkrin::grow", "zelkrin::mtlText[abi:cxx11]",
-                                 "zelkrin::objText", "zelkrin::version"])
+                                 "zelkrin::objText", "zelkrin::stlBytes[abi:cxx11]",
+                                 "zelkrin::version", *C_FUNCTIONS])
 
 
 if __name__ == "__main__":
