@@ -1,8 +1,8 @@
-# Zelkrin toadstool: Add > Mesh > Toadstool in Blender. The geometry comes from the installed
-# zelkrin-export, which writes the toadstool of a seed as OBJ; this add-on only turns that
-# file into Blender objects: an empty "toadstool" with its seed and generation, and the
-# meshes "cap", "spots" and "stem" under it, each with the file's texture coordinates as
-# its UV map.
+# Zelkrin toadstool: Add > Mesh > Toadstool in Blender: an empty "toadstool" with its seed and
+# generation, and the meshes "cap", "spots" and "stem" under it, each with its texture
+# coordinates as its UV map. Installed from its zip, the add-on carries the Python package
+# zelkrin and its shared library, and builds the meshes in Blender's own process; installed
+# as this file alone, it runs the installed zelkrin-export, which writes them as OBJ.
 
 bl_info = {
     "name": "Zelkrin Toadstool",
@@ -23,6 +23,16 @@ import time
 import bpy
 from bpy.props import FloatProperty, IntProperty, StringProperty
 from bpy_extras import object_utils
+
+try:
+    from . import zelkrin as library  # the package that the add-on's zip carries
+except ImportError:
+    library = None
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
 
 EXPORTER = "zelkrin-export"
 PARTS = ("cap", "spots", "stem")
@@ -196,30 +206,111 @@ def matte_material(name, linear_color):
     return material
 
 
-def part_object(name, positions, uvs, faces, material, lift):
-    """A flat-shaded mesh of the part's own positions, in the file's order, with its UV map,
-    raised by `lift` within its parent."""
-    used = sorted({v for face in faces for v, _, _ in face})
-    number = {v: i for i, v in enumerate(used)}
-    mesh = bpy.data.meshes.new(name)
-    mesh.from_pydata([to_blender(positions[v]) for v in used], [],
-                     [[number[v] for v, _, _ in face] for face in faces])
-    for polygon in mesh.polygons:
-        polygon.use_smooth = False
-    # The loops run face by face, corner by corner, as the faces were given.
+class Part:
+    """A part as Blender takes it: its vertices' x y z in Blender's axes, three vertex
+    numbers per triangle, each triangle corner's u v, flat, and its linear colour."""
+
+    def __init__(self, name, co, triangles, loop_uvs, linear_color):
+        self.name, self.co, self.triangles = name, co, triangles
+        self.loop_uvs, self.linear_color = loop_uvs, linear_color
+
+
+def parts_from_obj(toadstool):
+    """The parts of the exporter's OBJ, each with the positions its faces use, in the file's
+    order."""
+    positions, uvs, faces, colors = toadstool
+    parts = []
+    for name in PARTS:
+        used = sorted({v for face in faces[name] for v, _, _ in face})
+        number = {v: i for i, v in enumerate(used)}
+        parts.append(Part(name, [c for v in used for c in to_blender(positions[v])],
+                          [number[v] for face in faces[name] for v, _, _ in face],
+                          [c for face in faces[name] for _, t, _ in face for c in uvs[t]],
+                          colors[name]))
+    return parts
+
+
+def linear(value):
+    """A colour channel in linear light, as the MTL's Kd holds it, from its sRGB value."""
+    return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+
+
+def library_part(part):
+    """A part of the package's mesh: its positions shared by the facets that meet there
+    (the mesh's vertices are split by their normals), in the order they first come, and
+    its texture coordinates with v up, as Blender's UV maps hold them."""
+    color = tuple(linear(c) for c in part.color)
+    if numpy is None:
+        rows, triangles, number = [], [], {}
+        positions, uvs = part.positions.tolist(), part.uvs.tolist()
+        corners = [v for t in part.indices.tolist() for v in t]
+        for v in corners:
+            p = tuple(positions[v])
+            if p not in number:
+                number[p] = len(rows)
+                rows.append(p)
+            triangles.append(number[p])
+        return Part(part.name, [c for p in rows for c in to_blender(p)], triangles,
+                    [c for v in corners for c in (uvs[v][0], 1.0 - uvs[v][1])], color)
+    positions = numpy.ascontiguousarray(part.positions, dtype=numpy.float32)
+    keys = positions.view(numpy.dtype((numpy.void, 12))).ravel()
+    _, first, inverse = numpy.unique(keys, return_index=True, return_inverse=True)
+    order = numpy.argsort(first)
+    rank = numpy.empty_like(order)
+    rank[order] = numpy.arange(len(order))
+    shared = positions[first[order]]
+    co = numpy.column_stack([shared[:, 0], -shared[:, 2], shared[:, 1]]).astype(numpy.float32)
+    corners = part.indices.ravel()
+    uvs = part.uvs[corners]
+    loop_uvs = numpy.column_stack([uvs[:, 0], 1.0 - uvs[:, 1]]).astype(numpy.float32)
+    return Part(part.name, co.ravel(), rank[inverse.ravel()][corners].astype(numpy.int32),
+                loop_uvs.ravel(), color)
+
+
+def library_parts(seed, generation, scale, detail, progress):
+    """The parts of the toadstool as the package builds it, standing on its foot."""
+    try:
+        mesh = library.build_mesh(library.grow(seed, generation), scale=scale, detail=detail)
+    except ValueError as error:
+        raise ToadstoolError(str(error)) from None
+    progress(1)
+    return [library_part(part) for part in mesh.parts]
+
+
+def filled(count, value, kind):
+    if numpy is not None:
+        return numpy.full(count, value, dtype=kind)
+    return [value] * count
+
+
+def part_object(part, material, lift):
+    """A flat-shaded mesh of the part, filled array by array, with its UV map, raised by
+    `lift` within its parent."""
+    vertices, corners = len(part.co) // 3, len(part.triangles)
+    triangles = corners // 3
+    mesh = bpy.data.meshes.new(part.name)
+    mesh.vertices.add(vertices)
+    mesh.vertices.foreach_set("co", part.co)
+    mesh.loops.add(corners)
+    mesh.loops.foreach_set("vertex_index", part.triangles)
+    mesh.polygons.add(triangles)
+    starts = numpy.arange(0, corners, 3, dtype=numpy.int32) if numpy is not None \
+        else list(range(0, corners, 3))
+    mesh.polygons.foreach_set("loop_start", starts)
+    mesh.polygons.foreach_set("loop_total", filled(triangles, 3, "i4"))
+    mesh.polygons.foreach_set("use_smooth", filled(triangles, False, bool))
     uv_map = mesh.uv_layers.new(name="UVMap")
-    uv_map.data.foreach_set("uv", [c for face in faces for _, t, _ in face for c in uvs[t]])
+    uv_map.data.foreach_set("uv", part.loop_uvs)
+    mesh.update(calc_edges=True)
     mesh.materials.append(material)
-    mesh.update()
-    part = bpy.data.objects.new(name, mesh)
-    part.location = (0.0, 0.0, lift)
-    return part
+    made = bpy.data.objects.new(part.name, mesh)
+    made.location = (0.0, 0.0, lift)
+    return made
 
 
-def add_toadstool(context, operator, seed, generation, scale, detail, toadstool):
+def add_toadstool(context, operator, seed, generation, scale, detail, parts):
     """An empty standing where Blender's own Add > Mesh objects stand (the 3D cursor, aligned
     as the operator says), and the three parts under it, the stem's foot at its origin."""
-    positions, uvs, faces, colors = toadstool
     root = object_utils.object_data_add(context, None, operator=operator, name="toadstool")
     root.empty_display_type = "PLAIN_AXES"
     # Blender's integer properties hold 32 signed bits, too few for every seed.
@@ -227,12 +318,11 @@ def add_toadstool(context, operator, seed, generation, scale, detail, toadstool)
     root["generation"] = generation
     root["scale"] = scale
     root["detail"] = detail
-    foot = min(to_blender(p)[2] for p in positions)
-    for name in PARTS:
-        part = part_object(name, positions, uvs, faces[name],
-                           matte_material(name, colors[name]), -foot)
-        part.parent = root
-        root.users_collection[0].objects.link(part)
+    foot = min(min(part.co[2::3]) for part in parts if len(part.co))
+    for part in parts:
+        made = part_object(part, matte_material(part.name, part.linear_color), -float(foot))
+        made.parent = root
+        root.users_collection[0].objects.link(made)
     context.view_layer.objects.active = root
     return root
 
@@ -262,19 +352,33 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
         default=DEFAULT_DETAIL, min=SMALLEST_DETAIL, max=LARGEST_DETAIL)
 
     def execute(self, context):
+        # Large details take a moment: the cursor shows how far along it is.
+        window_manager = context.window_manager
+        shown = self.detail >= 256
+        if shown:
+            window_manager.progress_begin(0, 3)
+        progress = window_manager.progress_update if shown else (lambda step: None)
         try:
             seed = parse_seed(self.seed)
             scale = usable_scale(self.scale)
-            preferences = context.preferences.addons[__name__].preferences
-            texts = exported_toadstool(exporter_path(context), seed, self.generation, scale,
-                                       self.detail, preferences.time_limit)
-            toadstool = read_toadstool(*texts)
+            if library is not None:
+                parts = library_parts(seed, self.generation, scale, self.detail, progress)
+            else:
+                preferences = context.preferences.addons[__name__].preferences
+                texts = exported_toadstool(exporter_path(context), seed, self.generation,
+                                           scale, self.detail, preferences.time_limit)
+                progress(1)
+                parts = parts_from_obj(read_toadstool(*texts))
+            progress(2)
+            # Kept, so that adjusting the other values later keeps this toadstool.
+            self.seed = str(seed)
+            add_toadstool(context, self, seed, self.generation, scale, self.detail, parts)
         except (ToadstoolError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
-        # Kept, so that adjusting the other values later keeps this toadstool.
-        self.seed = str(seed)
-        add_toadstool(context, self, seed, self.generation, scale, self.detail, toadstool)
+        finally:
+            if shown:
+                window_manager.progress_end()
         return {"FINISHED"}
 
 

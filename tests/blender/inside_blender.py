@@ -1,6 +1,6 @@
-"""Run by Blender (--background --factory-startup --python): enables the add-on from a
-file, runs its operator for each case, with the exporter found on PATH, and writes what it
-made as JSON; imports the exporter's OBJ with Blender's own importer; renders the first
+"""Run by Blender (--background --factory-startup --python): installs the add-on from its
+file (which runs the exporter found on PATH) or its zip (which builds in this process),
+runs its operator for each case, and writes what it made as JSON; imports the exporter's OBJ with Blender's own importer; renders the first
 case from the front with Workbench, then from above the front with a checker texture on
 its UV maps (RENDER_PNG with -checker before .png). Arguments after "--":
 ADDON CASES_JSON OUT_JSON RENDER_PNG."""
@@ -19,6 +19,8 @@ import bpy
 
 addon, cases_json, out_json, render_png = sys.argv[sys.argv.index("--") + 1:]
 cases = json.loads(cases_json)
+# The add-on's zip builds the meshes in this process, with no exporter to be found.
+from_zip = addon.endswith(".zip")
 
 bpy.ops.preferences.addon_install(filepath=addon, overwrite=True)
 addon_utils.enable("zelkrin_toadstool", default_set=True, handle_error=None)
@@ -109,23 +111,25 @@ for name, values in {name: {"seed": seed} for name, seed in refused_seeds.items(
     result, error = run(**values)
     report["refusals"][name] = {"result": result, "error": error,
                                 "objects": len(bpy.data.objects)}
-preferences.exporter_path = "/nonexistent/zelkrin-export"
-result, error = run(seed="5")
-report["refusals"]["no exporter at the path set"] = {"result": result, "error": error,
-                                                     "objects": len(bpy.data.objects)}
-preferences.exporter_path = ""
-path, os.environ["PATH"] = os.environ["PATH"], "/nonexistent"
-result, error = run(seed="5")
-report["refusals"]["no exporter on PATH"] = {"result": result, "error": error,
-                                             "objects": len(bpy.data.objects)}
-os.environ["PATH"] = path
+# What the exporter is asked and does, where the add-on runs it.
+if not from_zip:
+    preferences.exporter_path = "/nonexistent/zelkrin-export"
+    result, error = run(seed="5")
+    report["refusals"]["no exporter at the path set"] = {"result": result, "error": error,
+                                                         "objects": len(bpy.data.objects)}
+    preferences.exporter_path = ""
+    path, os.environ["PATH"] = os.environ["PATH"], "/nonexistent"
+    result, error = run(seed="5")
+    report["refusals"]["no exporter on PATH"] = {"result": result, "error": error,
+                                                 "objects": len(bpy.data.objects)}
+    os.environ["PATH"] = path
 
-# Stand-ins for the exporter: one that writes its OBJ cut short, one whose faces name a
-# texture coordinate that is not a number, one that never ends; and the exporter's folder
-# set in place of the program, with and without the program in it.
-stand_ins = tempfile.mkdtemp(prefix="zelkrin-stand-ins-")
-real_exporter = shutil.which("zelkrin-export")
-STAND_IN = """#!/usr/bin/env python3
+    # Stand-ins for the exporter: one that writes its OBJ cut short, one whose faces name a
+    # texture coordinate that is not a number, one that never ends; and the exporter's folder
+    # set in place of the program, with and without the program in it.
+    stand_ins = tempfile.mkdtemp(prefix="zelkrin-stand-ins-")
+    real_exporter = shutil.which("zelkrin-export")
+    STAND_IN = """#!/usr/bin/env python3
 import subprocess, sys, time
 if {hang}:
     time.sleep(3600)
@@ -138,30 +142,30 @@ else:
     text = text.replace("\\nf ", "\\nf 1/x/1 2/2/2 3/3/3\\n#", 1)
 open(path, "w").write(text)
 """
-for name, hang, cut in [("cut", False, True), ("garbled", False, False), ("hangs", True, False)]:
-    with open(os.path.join(stand_ins, name), "w") as f:
-        f.write(STAND_IN.format(hang=hang, cut=cut, real=real_exporter))
-    os.chmod(os.path.join(stand_ins, name), 0o755)
-preferences.time_limit = 2.0
-for name in ["cut", "garbled", "hangs"]:
+    for name, hang, cut in [("cut", False, True), ("garbled", False, False), ("hangs", True, False)]:
+        with open(os.path.join(stand_ins, name), "w") as f:
+            f.write(STAND_IN.format(hang=hang, cut=cut, real=real_exporter))
+        os.chmod(os.path.join(stand_ins, name), 0o755)
+    preferences.time_limit = 2.0
+    for name in ["cut", "garbled", "hangs"]:
+        clear()
+        preferences.exporter_path = os.path.join(stand_ins, name)
+        started = time.monotonic()
+        result, error = run(seed="5")
+        report["refusals"]["exporter " + name] = {"result": result, "error": error,
+                                                  "objects": len(bpy.data.objects),
+                                                  "seconds": time.monotonic() - started}
     clear()
-    preferences.exporter_path = os.path.join(stand_ins, name)
-    started = time.monotonic()
+    preferences.exporter_path = stand_ins
     result, error = run(seed="5")
-    report["refusals"]["exporter " + name] = {"result": result, "error": error,
-                                              "objects": len(bpy.data.objects),
-                                              "seconds": time.monotonic() - started}
-clear()
-preferences.exporter_path = stand_ins
-result, error = run(seed="5")
-report["refusals"]["a folder without the exporter"] = {"result": result, "error": error,
-                                                       "objects": len(bpy.data.objects)}
-clear()
-preferences.exporter_path = os.path.dirname(real_exporter)
-result, error = run(seed="5")
-report["folder with the exporter"] = {"result": result, "error": error,
-                                      "objects": len(bpy.data.objects)}
-preferences.exporter_path = ""
+    report["refusals"]["a folder without the exporter"] = {"result": result, "error": error,
+                                                           "objects": len(bpy.data.objects)}
+    clear()
+    preferences.exporter_path = os.path.dirname(real_exporter)
+    result, error = run(seed="5")
+    report["folder with the exporter"] = {"result": result, "error": error,
+                                          "objects": len(bpy.data.objects)}
+    preferences.exporter_path = ""
 clear()
 
 # The exporter's own OBJ through Blender's OBJ importer: its parts, materials and pieces.
@@ -180,19 +184,21 @@ def islands(mesh):
     return len({root(v) for p in mesh.polygons for v in p.vertices})
 
 
-clear()
-with tempfile.TemporaryDirectory() as folder:
-    obj = os.path.join(folder, "t.obj")
-    subprocess.run(["zelkrin-export", "-q", "--seed", cases[0]["seed"], obj], check=True)
-    bpy.ops.wm.obj_import(filepath=obj)
-imported = {}
-for o in bpy.data.objects:
-    material = o.data.materials[0] if o.data.materials else None
-    shader = material.node_tree.nodes.get("Principled BSDF") if material and material.use_nodes else None
-    imported[o.name] = {"islands": islands(o.data), "polygons": len(o.data.polygons),
-                        "material": material.name if material else None,
-                        "color": list(shader.inputs["Base Color"].default_value)[:3] if shader else None}
-report["obj import"] = imported
+# The exporter's own OBJ through Blender's OBJ importer, where the exporter is found.
+if not from_zip:
+    clear()
+    with tempfile.TemporaryDirectory() as folder:
+        obj = os.path.join(folder, "t.obj")
+        subprocess.run(["zelkrin-export", "-q", "--seed", cases[0]["seed"], obj], check=True)
+        bpy.ops.wm.obj_import(filepath=obj)
+    imported = {}
+    for o in bpy.data.objects:
+        material = o.data.materials[0] if o.data.materials else None
+        shader = material.node_tree.nodes.get("Principled BSDF") if material and material.use_nodes else None
+        imported[o.name] = {"islands": islands(o.data), "polygons": len(o.data.polygons),
+                            "material": material.name if material else None,
+                            "color": list(shader.inputs["Base Color"].default_value)[:3] if shader else None}
+    report["obj import"] = imported
 
 # The viewer's first frame: an orthographic camera on the front axis, 640 x 480, the
 # shorter side spanning 40 units at zoom 3; colours as they are, on black.
@@ -276,9 +282,24 @@ def imported_front_view(name, *args):
             "image packed": bool(image and image.packed_file)}
 
 
-report["gltf import"] = {"painted": imported_front_view("painted", "--detail", "16",
-                                                        "--texture", "1024"),
-                         "cut": imported_front_view("cut", "--detail", "256")}
+if not from_zip:
+    report["gltf import"] = {"painted": imported_front_view("painted", "--detail", "16",
+                                                            "--texture", "1024"),
+                             "cut": imported_front_view("cut", "--detail", "256")}
+
+# How long one Add takes, made in this process; the best of three.
+if from_zip:
+    report["builds in process"] = sys.modules["zelkrin_toadstool"].library is not None
+    report["exporter found"] = shutil.which("zelkrin-export")
+    report["seconds"] = {}
+    for detail in (64, 512):
+        took = []
+        for _ in range(3):
+            clear()
+            started = time.perf_counter()
+            result, error = run(seed=first["seed"], detail=detail)
+            took.append(time.perf_counter() - started)
+        report["seconds"][str(detail)] = {"result": result, "error": error, "best": min(took)}
 
 with open(out_json, "w") as f:
     json.dump(report, f)

@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
-ADDON = os.environ.get("ZELKRIN_ADDON", "")
+ADDON_FILE = os.environ.get("ZELKRIN_ADDON", "")
+ADDON_ZIP = os.environ.get("ZELKRIN_ADDON_ZIP", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 BLENDER = shutil.which("blender")
 CASES = [
@@ -69,9 +70,12 @@ def read_png(path):
     return harness.parse_ppm(data)
 
 
-@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
-                                  "blender); the add-on is not tried")
-class AddOn(unittest.TestCase):
+class AddOnChecks:
+    """What the add-on does however it is installed; ADDON is what is installed, and the
+    exporter is on PATH only for the add-on that runs it."""
+    ADDON = ""
+    EXPORTER_ON_PATH = True
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="zelkrin-blender-")
@@ -83,11 +87,12 @@ class AddOn(unittest.TestCase):
         # that runs these tests.
         env = dict(cls.display.env, BLENDER_USER_SCRIPTS=os.path.join(cls.tmp, "scripts"),
                    BLENDER_USER_CONFIG=os.path.join(cls.tmp, "config"),
-                   PATH=os.pathsep.join([os.path.dirname(EXPORTER), os.path.dirname(BLENDER),
-                                         os.environ["PATH"]]))
+                   PATH=os.pathsep.join(([os.path.dirname(EXPORTER)] if cls.EXPORTER_ON_PATH
+                                         else []) + [os.path.dirname(BLENDER),
+                                                     os.environ["PATH"]]))
         ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
                               "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
-                              ADDON, json.dumps(CASES), report, cls.render],
+                              cls.ADDON, json.dumps(CASES), report, cls.render],
                              env=env, capture_output=True, text=True, timeout=600)
         cls.display.close()
         if os.environ.get("ZELKRIN_KEEP_RENDERS"):
@@ -149,31 +154,6 @@ class AddOn(unittest.TestCase):
                 self.assertGreater(min(made["parts"]["cap"]["color"]), 0)
                 self.assertEqual(made["parts"]["stem"]["color"], [1.0, 1.0, 1.0])
 
-    def test_blenders_obj_importer_gets_each_part_whole_with_its_material(self):
-        imported = self.report["obj import"]
-        self.assertEqual(sorted(imported), ["cap", "spots", "stem"])
-        with tempfile.TemporaryDirectory() as folder:
-            _, _, _, _, faces = exporter_files(CASES[0], folder)
-            with open(os.path.join(folder, "case.mtl")) as f:
-                kd = {}
-                for line in f:
-                    fields = line.split()
-                    if fields[:1] == ["newmtl"]:
-                        name = fields[1]
-                    elif fields[:1] == ["Kd"]:
-                        kd[name] = [float(x) for x in fields[1:4]]
-        for name, part in imported.items():
-            with self.subTest(name):
-                self.assertEqual(part["material"], name)
-                self.assertEqual(part["polygons"], len(faces[name]))
-                for got, want in zip(part["color"], kd[name]):
-                    self.assertAlmostEqual(got, want, places=5)
-        # One piece each, where the parts are connected surfaces; five spots or more, since
-        # a spot may be cut in two by another's edge.
-        self.assertEqual(imported["cap"]["islands"], 1)
-        self.assertEqual(imported["stem"]["islands"], 1)
-        self.assertGreaterEqual(imported["spots"]["islands"], 1)
-
     def test_materials_are_made_once_for_each_colour(self):
         materials = self.report["materials"]
         self.assertEqual(materials["same colours"], ["cap", "spots", "stem"])
@@ -195,34 +175,6 @@ class AddOn(unittest.TestCase):
                               refusals[name]["error"])
                 self.assertNotIn("Traceback", refusals[name]["error"])
                 self.assertEqual(refusals[name]["objects"], 0)
-        for name, where in [("no exporter at the path set", "at /nonexistent/zelkrin-export"),
-                            ("no exporter on PATH", "on PATH")]:
-            with self.subTest(name):
-                missing = refusals[name]
-                self.assertIn(f"zelkrin-export was not found {where}: install the zelkrin "
-                              "package", missing["error"])
-                self.assertEqual(missing["objects"], 0)
-
-    def test_a_broken_or_hanging_exporter_is_a_report_that_adds_nothing(self):
-        refusals = self.report["refusals"]
-        for name, message in [("cut", "zelkrin-export wrote a model that cannot be read"),
-                              ("garbled", "zelkrin-export wrote a model that cannot be read"),
-                              ("hangs", "zelkrin-export did not finish in 2 s, the time limit")]:
-            with self.subTest(name):
-                refused = refusals["exporter " + name]
-                self.assertIsNone(refused["result"])
-                self.assertIn(message, refused["error"])
-                self.assertNotIn("Traceback", refused["error"])
-                self.assertEqual(refused["objects"], 0)
-        self.assertLess(refusals["exporter hangs"]["seconds"], 30)
-
-    def test_the_exporters_folder_may_stand_for_the_exporter(self):
-        folder = self.report["refusals"]["a folder without the exporter"]
-        self.assertIn("is a folder; choose zelkrin-export in it", folder["error"])
-        self.assertEqual(folder["objects"], 0)
-        found = self.report["folder with the exporter"]
-        self.assertEqual(found["result"], ["FINISHED"], found["error"])
-        self.assertEqual(found["objects"], 4)
 
     def test_the_front_view_shows_the_viewers_first_frame(self):
         picture = os.path.join(self.tmp, "viewer.png")
@@ -256,6 +208,70 @@ class AddOn(unittest.TestCase):
         self.assertGreater(dark, 0.2 * len(shown))
         self.assertGreater(light, 0.2 * len(shown))
 
+
+
+@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
+                                  "blender); the add-on is not tried")
+class AddOnFromItsFile(AddOnChecks, unittest.TestCase):
+    """The add-on installed as its file alone, which runs the exporter on PATH."""
+    ADDON = ADDON_FILE
+
+    def test_a_missing_exporter_is_a_report_that_adds_nothing(self):
+        refusals = self.report["refusals"]
+        for name, where in [("no exporter at the path set", "at /nonexistent/zelkrin-export"),
+                            ("no exporter on PATH", "on PATH")]:
+            with self.subTest(name):
+                missing = refusals[name]
+                self.assertIn(f"zelkrin-export was not found {where}: install the zelkrin "
+                              "package", missing["error"])
+                self.assertEqual(missing["objects"], 0)
+
+    def test_a_broken_or_hanging_exporter_is_a_report_that_adds_nothing(self):
+        refusals = self.report["refusals"]
+        for name, message in [("cut", "zelkrin-export wrote a model that cannot be read"),
+                              ("garbled", "zelkrin-export wrote a model that cannot be read"),
+                              ("hangs", "zelkrin-export did not finish in 2 s, the time limit")]:
+            with self.subTest(name):
+                refused = refusals["exporter " + name]
+                self.assertIsNone(refused["result"])
+                self.assertIn(message, refused["error"])
+                self.assertNotIn("Traceback", refused["error"])
+                self.assertEqual(refused["objects"], 0)
+        self.assertLess(refusals["exporter hangs"]["seconds"], 30)
+
+    def test_the_exporters_folder_may_stand_for_the_exporter(self):
+        folder = self.report["refusals"]["a folder without the exporter"]
+        self.assertIn("is a folder; choose zelkrin-export in it", folder["error"])
+        self.assertEqual(folder["objects"], 0)
+        found = self.report["folder with the exporter"]
+        self.assertEqual(found["result"], ["FINISHED"], found["error"])
+        self.assertEqual(found["objects"], 4)
+
+    def test_blenders_obj_importer_gets_each_part_whole_with_its_material(self):
+        imported = self.report["obj import"]
+        self.assertEqual(sorted(imported), ["cap", "spots", "stem"])
+        with tempfile.TemporaryDirectory() as folder:
+            _, _, _, _, faces = exporter_files(CASES[0], folder)
+            with open(os.path.join(folder, "case.mtl")) as f:
+                kd = {}
+                for line in f:
+                    fields = line.split()
+                    if fields[:1] == ["newmtl"]:
+                        name = fields[1]
+                    elif fields[:1] == ["Kd"]:
+                        kd[name] = [float(x) for x in fields[1:4]]
+        for name, part in imported.items():
+            with self.subTest(name):
+                self.assertEqual(part["material"], name)
+                self.assertEqual(part["polygons"], len(faces[name]))
+                for got, want in zip(part["color"], kd[name]):
+                    self.assertAlmostEqual(got, want, places=5)
+        # One piece each, where the parts are connected surfaces; five spots or more, since
+        # a spot may be cut in two by another's edge.
+        self.assertEqual(imported["cap"]["islands"], 1)
+        self.assertEqual(imported["stem"]["islands"], 1)
+        self.assertGreaterEqual(imported["spots"]["islands"], 1)
+
     def test_a_painted_coarse_level_shows_the_finest_spots_through_the_gltf_importer(self):
         imported = self.report["gltf import"]
         self.assertEqual(imported["painted"], {"objects": ["cap", "stem"],
@@ -276,6 +292,26 @@ class AddOn(unittest.TestCase):
         self.assertGreater(len(spots[1]), 1000)
         self.assertGreater(cap_overlap, 0.9)
         self.assertGreater(spot_overlap, 0.8)
+
+
+@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
+                                  "blender); the add-on is not tried")
+class AddOnFromItsZip(AddOnChecks, unittest.TestCase):
+    """The add-on installed from its zip into a clean Blender, with no exporter to be found:
+    the package inside it builds the meshes in Blender's process."""
+    ADDON = ADDON_ZIP
+    EXPORTER_ON_PATH = False
+
+    def test_it_builds_in_blenders_process_with_no_exporter_to_be_found(self):
+        self.assertTrue(self.report["builds in process"])
+        self.assertIsNone(self.report["exporter found"])
+        seconds = self.report["seconds"]
+        for detail in ["64", "512"]:
+            self.assertEqual((seconds[detail]["result"], seconds[detail]["error"]),
+                             (["FINISHED"], None))
+        # A figure, not a check: times belong to benchmarks.
+        print(f"\n{self.id()}: one Add, best of three: {seconds['64']['best']:.3f} s at detail "
+              f"64, {seconds['512']['best']:.3f} s at detail 512", flush=True)
 
 
 def drawn_pixels(image):
