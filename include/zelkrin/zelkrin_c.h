@@ -103,6 +103,15 @@ ZELKRIN_C_API int zelkrin_part_array(const zelkrin_mesh* mesh, size_t part, int 
 ZELKRIN_C_API int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array,
                                     void* buffer, size_t capacity, size_t* count);
 
+/* For each vertex of a part, the number of its position among the part's distinct
+ * positions, from 0 in the order they first come, into the caller's `buffer` of `capacity`
+ * elements; *count gets the vertex count either way, as zelkrin_part_copy does. A part's
+ * vertices are split where facets meet; these join them, as a program that edits the mesh
+ * wants it. */
+ZELKRIN_C_API int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part,
+                                                uint32_t* buffer, size_t capacity,
+                                                size_t* count);
+
 /* The files of a mesh, into *out, as zelkrin::gltfBytes, objText and mtlText write them:
  * binary glTF (.glb) when `binary` is non-zero, else glTF JSON; compressed for the web
  * where `compress` is non-zero and the library was built with compression (else

@@ -240,31 +240,24 @@ def library_part(part):
     (the mesh's vertices are split by their normals), in the order they first come, and
     its texture coordinates with v up, as Blender's UV maps hold them."""
     color = tuple(linear(c) for c in part.color)
+    numbers = part.position_numbers
     if numpy is None:
-        rows, triangles, number = [], [], {}
         positions, uvs = part.positions.tolist(), part.uvs.tolist()
+        shared = {}
+        for v, n in enumerate(numbers.tolist()):
+            shared.setdefault(n, positions[v])
         corners = [v for t in part.indices.tolist() for v in t]
-        for v in corners:
-            p = tuple(positions[v])
-            if p not in number:
-                number[p] = len(rows)
-                rows.append(p)
-            triangles.append(number[p])
-        return Part(part.name, [c for p in rows for c in to_blender(p)], triangles,
+        return Part(part.name, [c for n in range(len(shared)) for c in to_blender(shared[n])],
+                    [numbers[v] for v in corners],
                     [c for v in corners for c in (uvs[v][0], 1.0 - uvs[v][1])], color)
-    positions = numpy.ascontiguousarray(part.positions, dtype=numpy.float32)
-    keys = positions.view(numpy.dtype((numpy.void, 12))).ravel()
-    _, first, inverse = numpy.unique(keys, return_index=True, return_inverse=True)
-    order = numpy.argsort(first)
-    rank = numpy.empty_like(order)
-    rank[order] = numpy.arange(len(order))
-    shared = positions[first[order]]
+    shared = numpy.empty((int(numbers.max()) + 1 if len(numbers) else 0, 3), numpy.float32)
+    shared[numbers] = part.positions
     co = numpy.column_stack([shared[:, 0], -shared[:, 2], shared[:, 1]]).astype(numpy.float32)
     corners = part.indices.ravel()
     uvs = part.uvs[corners]
     loop_uvs = numpy.column_stack([uvs[:, 0], 1.0 - uvs[:, 1]]).astype(numpy.float32)
-    return Part(part.name, co.ravel(), rank[inverse.ravel()][corners].astype(numpy.int32),
-                loop_uvs.ravel(), color)
+    return Part(part.name, co.ravel(), numbers[corners].astype(numpy.int32), loop_uvs.ravel(),
+                color)
 
 
 def library_parts(seed, generation, scale, detail, progress):

@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "mesh/key_index.h"
+
 struct zelkrin_toadstool {
     zelkrin::Toadstool value;
 };
@@ -272,6 +274,30 @@ int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* bu
         if (view.count == 0) return;
         if (buffer == nullptr) throw refused(function, "buffer is null");
         std::memcpy(buffer, view.data, view.count * view.elementSize);
+    });
+}
+
+int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part, uint32_t* buffer,
+                                  size_t capacity, size_t* count) {
+    const char* function = "zelkrin_part_position_numbers";
+    return guarded(function, [&] {
+        const zelkrin::Part& p = partOf(function, mesh, part);
+        const size_t vertices = p.positions.size() / 3;
+        outPointer(function, count, "count") = vertices;
+        if (capacity < vertices) {
+            throw Refusal{ZELKRIN_BUFFER_TOO_SMALL,
+                          std::string(function) + ": the buffer holds " +
+                              std::to_string(capacity) + " elements, and the part has " +
+                              std::to_string(vertices) + " vertices"};
+        }
+        if (vertices == 0) return;
+        if (buffer == nullptr) throw refused(function, "buffer is null");
+        zelkrin::internal::KeyIndex<std::array<float, 3>, zelkrin::internal::FloatsHash> numbers;
+        numbers.reserve(vertices);
+        for (size_t v = 0; v < vertices; ++v) {
+            const float* at = &p.positions[3 * v];
+            buffer[v] = numbers.insert({at[0], at[1], at[2]}).first;
+        }
     });
 }
 

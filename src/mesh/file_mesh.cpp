@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "mesh/key_index.h"
@@ -10,12 +11,14 @@ namespace zelkrin::internal {
 
 namespace {
 
-// Positions on a grid of cells one tolerance wide: a position's welding partner lies in
-// its own cell or a neighbouring one. A position met again, as every corner shared by
+// Positions on a grid of cells several tolerances wide: a position's welding partner lies
+// in its own cell, or in a neighbouring one where the position lies within the tolerance of
+// that side, which only a few positions do. A position met again, as every corner shared by
 // several triangles is, moves where it moved the first time.
 class PositionWelder {
 public:
-    explicit PositionWelder(double tolerance) : tolerance_(tolerance) {}
+    explicit PositionWelder(double tolerance)
+        : tolerance_(tolerance), cellWidth_(cellTolerances * tolerance) {}
 
     Position weld(const Position& p) {
         const auto [number, added] = seen_.insert(p);
@@ -26,12 +29,23 @@ public:
 private:
     using Cell = std::array<long long, 3>;
 
+    // Cells this many tolerances wide.
+    static constexpr double cellTolerances = 16;
+
     Position search(const Position& p) {
         const Cell home = cellOf(p);
+        // On each axis, the neighbours that a partner may lie in: -1 and +1 only where the
+        // position is within the tolerance of that side of its cell.
+        long long low[3], high[3];
+        for (int k = 0; k < 3; ++k) {
+            const double from = cellWidth_ == 0 ? 0.0 : double(p[k]) - double(home[k]) * cellWidth_;
+            low[k] = from <= tolerance_ ? -1 : 0;
+            high[k] = cellWidth_ - from <= tolerance_ ? 1 : 0;
+        }
         const auto isNear = [&](const Position& q) { return near(p, q); };
-        for (long long dx = -1; dx <= 1; ++dx) {
-            for (long long dy = -1; dy <= 1; ++dy) {
-                for (long long dz = -1; dz <= 1; ++dz) {
+        for (long long dx = low[0]; dx <= high[0]; ++dx) {
+            for (long long dy = low[1]; dy <= high[1]; ++dy) {
+                for (long long dz = low[2]; dz <= high[2]; ++dz) {
                     const Cell cell = {home[0] + dx, home[1] + dy, home[2] + dz};
                     if (const Position* q = cells_.find(key(cell), isNear)) return *q;
                 }
@@ -43,9 +57,9 @@ private:
     }
 
     Cell cellOf(const Position& p) const {
-        if (tolerance_ == 0) return {0, 0, 0};
-        return {(long long)std::floor(p[0] / tolerance_), (long long)std::floor(p[1] / tolerance_),
-                (long long)std::floor(p[2] / tolerance_)};
+        if (cellWidth_ == 0) return {0, 0, 0};
+        return {(long long)std::floor(p[0] / cellWidth_), (long long)std::floor(p[1] / cellWidth_),
+                (long long)std::floor(p[2] / cellWidth_)};
     }
 
     static long long key(const Cell& c) {
@@ -64,6 +78,7 @@ private:
     };
 
     double tolerance_;
+    double cellWidth_;
     KeyedLists<long long, KeyHash, Position> cells_;  // the positions moved onto, by cell
     KeyIndex<Position, FloatsHash> seen_;
     std::vector<Position> weldedTo_;  // where each position seen moved
@@ -105,20 +120,39 @@ MeshVertex vertexOf(const Part& part, std::uint32_t i) {
     return {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], uv[1]};
 }
 
+MeshVertex weldedVertex(const Part& part, std::uint32_t v, PositionWelder& welder,
+                        UvWelder& uvWelder) {
+    MeshVertex vertex = vertexOf(part, v);
+    const Position moved = welder.weld({vertex[0], vertex[1], vertex[2]});
+    std::copy(moved.begin(), moved.end(), vertex.begin());
+    const Uv uv = uvWelder.weld(moved, {vertex[6], vertex[7]});
+    std::copy(uv.begin(), uv.end(), vertex.begin() + 6);
+    return vertex;
+}
+
+// Each vertex is welded at its first corner and numbered at its first corner in a triangle
+// that keeps its area, as welding and numbering corner by corner would do them, but once:
+// a vertex is the corner of several triangles.
 Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {
     Part welded{part.name, part.color, {}, {}, {}, {}};
     VertexIndex index(welded, vertexCount(part));
+    constexpr std::uint32_t unnumbered = UINT32_MAX;
+    std::vector<MeshVertex> moved(vertexCount(part));
+    std::vector<char> isMoved(vertexCount(part), 0);
+    std::vector<std::uint32_t> number(vertexCount(part), unnumbered);
     for (size_t t = 0; t < triangleCount(part); ++t) {
-        MeshVertex corners[3];
+        const std::uint32_t* v = &part.indices[3 * t];
         for (int k = 0; k < 3; ++k) {
-            corners[k] = vertexOf(part, part.indices[3 * t + k]);
-            const Position moved = welder.weld({corners[k][0], corners[k][1], corners[k][2]});
-            std::copy(moved.begin(), moved.end(), corners[k].begin());
-            const Uv uv = uvWelder.weld(moved, {corners[k][6], corners[k][7]});
-            std::copy(uv.begin(), uv.end(), corners[k].begin() + 6);
+            if (!isMoved[v[k]]) {
+                moved[v[k]] = weldedVertex(part, v[k], welder, uvWelder);
+                isMoved[v[k]] = 1;
+            }
         }
-        if (hasZeroArea(corners[0], corners[1], corners[2])) continue;
-        for (const MeshVertex& v : corners) welded.indices.push_back(index.indexOf(v));
+        if (hasZeroArea(moved[v[0]], moved[v[1]], moved[v[2]])) continue;
+        for (int k = 0; k < 3; ++k) {
+            if (number[v[k]] == unnumbered) number[v[k]] = index.indexOf(moved[v[k]]);
+            welded.indices.push_back(number[v[k]]);
+        }
     }
     if (part.uvs.empty()) welded.uvs.clear();
     return welded;

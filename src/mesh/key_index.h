@@ -43,14 +43,16 @@ public:
     std::pair<std::uint32_t, bool> insert(const Key& key) {
         if (2 * (keys_.size() + 1) > slots_.size()) grow(2 * (keys_.size() + 1));
         const size_t mask = slots_.size() - 1;
-        for (size_t slot = spread(Hash{}(key)) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t held = slots_[slot];
-            if (held == 0) {
+        const size_t hash = spread(Hash{}(key));
+        const std::uint32_t tag = tagOf(hash);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const Slot held = slots_[slot];
+            if (held.number == 0) {
                 keys_.push_back(key);
-                slots_[slot] = std::uint32_t(keys_.size());
+                slots_[slot] = {std::uint32_t(keys_.size()), tag};
                 return {std::uint32_t(keys_.size() - 1), true};
             }
-            if (keys_[held - 1] == key) return {held - 1, false};
+            if (held.tag == tag && keys_[held.number - 1] == key) return {held.number - 1, false};
         }
     }
 
@@ -58,10 +60,12 @@ public:
     long long find(const Key& key) const {
         if (slots_.empty()) return -1;
         const size_t mask = slots_.size() - 1;
-        for (size_t slot = spread(Hash{}(key)) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t held = slots_[slot];
-            if (held == 0) return -1;
-            if (keys_[held - 1] == key) return held - 1;
+        const size_t hash = spread(Hash{}(key));
+        const std::uint32_t tag = tagOf(hash);
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const Slot held = slots_[slot];
+            if (held.number == 0) return -1;
+            if (held.tag == tag && keys_[held.number - 1] == key) return held.number - 1;
         }
     }
 
@@ -81,21 +85,31 @@ private:
         return size_t(h ^ (h >> 31));
     }
 
+    // A slot holds a key's number + 1 (0 where it is free) and the high bits of its hash,
+    // so that a probe passes over other keys without reading them from memory.
+    struct Slot {
+        std::uint32_t number;
+        std::uint32_t tag;
+    };
+
+    static std::uint32_t tagOf(size_t hash) { return std::uint32_t(std::uint64_t(hash) >> 32); }
+
     // At least `slots` slots, a power of two, each key placed again.
     void grow(size_t slots) {
         size_t size = slots_.empty() ? 64 : 2 * slots_.size();
         while (size < slots) size *= 2;
-        slots_.assign(size, 0);
+        slots_.assign(size, Slot{0, 0});
         const size_t mask = slots_.size() - 1;
         for (size_t i = 0; i < keys_.size(); ++i) {
-            size_t slot = spread(Hash{}(keys_[i])) & mask;
-            while (slots_[slot] != 0) slot = (slot + 1) & mask;
-            slots_[slot] = std::uint32_t(i + 1);
+            const size_t hash = spread(Hash{}(keys_[i]));
+            size_t slot = hash & mask;
+            while (slots_[slot].number != 0) slot = (slot + 1) & mask;
+            slots_[slot] = {std::uint32_t(i + 1), tagOf(hash)};
         }
     }
 
     std::vector<Key> keys_;
-    std::vector<std::uint32_t> slots_;  // a key's number + 1, or 0 where the slot is free
+    std::vector<Slot> slots_;
 };
 
 // Values filed under keys, each key's in the order they came, all in three flat arrays.

@@ -93,13 +93,17 @@ bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) 
            u[0] * v[1] - u[1] * v[0] == 0.0;
 }
 
+// A vertex of the primitive is numbered at its first corner, once: most are the corners of
+// two triangles or more.
 void MeshSink::end() {
+    constexpr std::uint32_t unnumbered = UINT32_MAX;
+    numbers_.assign(vertices_.size(), unnumbered);
     for (const auto& t : primitiveTriangles(primitive_, int(vertices_.size()))) {
-        const MeshVertex& a = vertices_[t[0]];
-        const MeshVertex& b = vertices_[t[1]];
-        const MeshVertex& c = vertices_[t[2]];
-        if (hasZeroArea(a, b, c)) continue;
-        for (const MeshVertex* v : {&a, &b, &c}) part_.indices.push_back(index_.indexOf(*v));
+        if (hasZeroArea(vertices_[t[0]], vertices_[t[1]], vertices_[t[2]])) continue;
+        for (int corner : t) {
+            if (numbers_[corner] == unnumbered) numbers_[corner] = index_.indexOf(vertices_[corner]);
+            part_.indices.push_back(numbers_[corner]);
+        }
     }
     vertices_.clear();
 }

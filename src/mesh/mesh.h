@@ -99,6 +99,7 @@ private:
     Primitive primitive_ = Primitive::triangles;
     std::array<float, 3> normal_ = {0, 1, 0};
     std::vector<MeshVertex> vertices_;  // of the primitive under way
+    std::vector<std::uint32_t> numbers_;  // each one's number in the part, once it has one
 };
 
 }  // namespace zelkrin::internal

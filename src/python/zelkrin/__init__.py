@@ -70,6 +70,8 @@ _part_name = _declare("zelkrin_part_name", _handle, _size, ctypes.POINTER(ctypes
 _part_color = _declare("zelkrin_part_color", _handle, _size, ctypes.POINTER(ctypes.c_float))
 _part_copy = _declare("zelkrin_part_copy", _handle, _size, ctypes.c_int, ctypes.c_void_p, _size,
                       ctypes.POINTER(_size))
+_position_numbers = _declare("zelkrin_part_position_numbers", _handle, _size,
+                            ctypes.c_void_p, _size, ctypes.POINTER(_size))
 _gltf = _declare("zelkrin_gltf", _handle, ctypes.c_int, ctypes.c_int, ctypes.POINTER(_handle))
 _gltf_lods = _declare("zelkrin_gltf_lods", _handle, ctypes.POINTER(ctypes.c_int), _size,
                       ctypes.c_double, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -147,13 +149,24 @@ class Part:
     lights it in, and its arrays, one row per vertex (positions, normals, uvs) or triangle
     (indices, counter-clockwise seen from outside)."""
 
-    def __init__(self, name, color, positions, normals, uvs, indices):
+    def __init__(self, name, color, positions, normals, uvs, indices, numbered=None):
         self.name: str = name
         self.color: Tuple[float, float, float] = color
         self.positions = positions
         self.normals = normals
         self.uvs = uvs
         self.indices = indices
+        self._numbered = numbered
+        self._position_numbers = None
+
+    @property
+    def position_numbers(self):
+        """For each vertex, the number of its position among the part's distinct positions,
+        from 0 in the order they first come (uint32): the vertices are split where facets
+        meet, and these join them, as a program that edits the mesh wants it."""
+        if self._position_numbers is None:
+            self._position_numbers = self._numbered()
+        return self._position_numbers
 
     def __repr__(self):
         return f"<zelkrin.Part {self.name!r}: {len(self.positions)} vertices, " \
@@ -179,12 +192,20 @@ class Mesh:
         _checked(_part_color(self._handle, part, colour), "build_mesh")
         return Part(name.value.decode("utf-8"), tuple(colour),
                     self._array(part, _POSITIONS, "f", 3), self._array(part, _NORMALS, "f", 3),
-                    self._array(part, _UVS, "f", 2), self._array(part, _INDICES, "I", 3))
+                    self._array(part, _UVS, "f", 2), self._array(part, _INDICES, "I", 3),
+                    lambda: self._array(part, None, "I", 1).ravel() if _numpy is not None
+                    else self._array(part, None, "I", 1).cast("B").cast("I"))
+
+    def _copied(self, part, array, target, capacity, count):
+        if array is None:
+            return _position_numbers(self._handle, part, target, capacity, count)
+        return _part_copy(self._handle, part, array, target, capacity, count)
 
     def _array(self, part, array, kind, columns):
-        """A copy of one of the part's arrays, in rows of `columns`."""
+        """A copy of one of the part's arrays (its position numbers where `array` is None),
+        in rows of `columns`."""
         count = _size()
-        status = _part_copy(self._handle, part, array, None, 0, ctypes.byref(count))
+        status = self._copied(part, array, None, 0, ctypes.byref(count))
         if status != _BUFFER_TOO_SMALL:
             _checked(status, "build_mesh")
         rows = count.value // columns
@@ -195,8 +216,8 @@ class Mesh:
             values = bytearray(4 * count.value)
             target = (ctypes.c_char * len(values)).from_buffer(values) if values else None
         if count.value:
-            _checked(_part_copy(self._handle, part, array, target, count.value,
-                                ctypes.byref(count)), "build_mesh")
+            _checked(self._copied(part, array, target, count.value, ctypes.byref(count)),
+                     "build_mesh")
         if _numpy is not None:
             return values
         return memoryview(values).cast("B").cast(kind, (rows, columns))
