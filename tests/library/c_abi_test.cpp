@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
             EXPECT_EQ(borrowed<float>(built.handle, p, ZELKRIN_UVS), part.uvs);
             EXPECT_EQ(copied<float>(built.handle, p, ZELKRIN_UVS), part.uvs);
             EXPECT_EQ(copied<uint32_t>(built.handle, p, ZELKRIN_INDICES), part.indices);
+            // Equal positions, and only they, share a number, numbered as they first come.
+            std::vector<uint32_t> numbers(part.positions.size() / 3);
+            size_t count = 0;
+            ASSERT_EQ(zelkrin_part_position_numbers(built.handle, p, numbers.data(),
+                                                    numbers.size(), &count),
+                      ZELKRIN_OK);
+            std::map<std::array<float, 3>, uint32_t> numberOf;
+            for (size_t v = 0; v < numbers.size(); ++v) {
+                const std::array<float, 3> at = {part.positions[3 * v], part.positions[3 * v + 1],
+                                                 part.positions[3 * v + 2]};
+                const auto [known, added] = numberOf.emplace(at, uint32_t(numberOf.size()));
+                EXPECT_EQ(numbers[v], known->second) << v;
+            }
         }
         zelkrin_bytes* bytes = nullptr;
         // Compared whole, not printed: a file is too long for a message.
@@ -171,6 +185,11 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
          ZELKRIN_BUFFER_TOO_SMALL, "zelkrin_part_copy: the buffer holds 4 elements, and the array"},
         {[&] { return zelkrin_part_copy(m, 0, ZELKRIN_POSITIONS, nullptr, 1u << 30, &count); },
          ZELKRIN_INVALID_ARGUMENT, "zelkrin_part_copy: buffer is null"},
+        {[&] {
+             uint32_t few[2];
+             return zelkrin_part_position_numbers(m, 0, few, 2, &count);
+         },
+         ZELKRIN_BUFFER_TOO_SMALL, "zelkrin_part_position_numbers: the buffer holds 2 elements"},
         {[&] { return zelkrin_obj(m, "a b.mtl", &bytes); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_obj: "},
         {[&] { return zelkrin_obj(m, nullptr, &bytes); }, ZELKRIN_INVALID_ARGUMENT,
@@ -244,8 +263,15 @@ TEST(CInterface, AFuzzedRunOfCallsReturnsAStatusForEach) {
             }
             case 3: {
                 size_t count = 0;
-                status = zelkrin_part_copy(m, part, array, pick(8) ? buffer.data() : nullptr,
-                                           size_t(pick(int(buffer.size()))), &count);
+                const size_t capacity = size_t(pick(int(buffer.size())));
+                status = pick(4) ? zelkrin_part_copy(m, part, array,
+                                                     pick(8) ? buffer.data() : nullptr, capacity,
+                                                     &count)
+                                 : zelkrin_part_position_numbers(
+                                       m, part,
+                                       pick(8) ? reinterpret_cast<uint32_t*>(buffer.data())
+                                               : nullptr,
+                                       capacity, &count);
                 break;
             }
             case 4: {
