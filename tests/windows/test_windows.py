@@ -1,0 +1,113 @@
+"""The library for Windows, cross-built by MinGW-w64, run under Wine: the C program of the
+tests, cross-built against the DLL, writes the files of a table of seeds and details, which
+are compared with the Linux library's; and what the DLL needs and exports, and where the
+wheel and the add-on's zip carry it."""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+WINDOWS = os.environ.get("ZELKRIN_WINDOWS_DIR", "")
+C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
+WHEEL = os.environ.get("ZELKRIN_WHEEL", "")
+ADDON_ZIP = os.environ.get("ZELKRIN_ADDON_ZIP", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE = shutil.which("wine")
+OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
+C_HEADER = os.path.join(HERE, "..", "..", "include", "zelkrin", "zelkrin_c.h")
+
+
+def stl_triangles(data):
+    """An STL's triangles, each its twelve floats."""
+    count = struct.unpack_from("<I", data, 80)[0]
+    return [struct.unpack_from("<12f", data, 84 + 50 * t) for t in range(count)]
+
+
+def exported(library_dll):
+    listing = subprocess.run([OBJDUMP, "-p", library_dll], capture_output=True, text=True,
+                             check=True).stdout
+    table = listing.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
+    return (sorted(re.findall(r"\] (\w+)", table)),
+            sorted(re.findall(r"DLL Name: (\S+)", listing)))
+
+
+@unittest.skipIf(OBJDUMP is None, "skipped: MinGW-w64 (Debian's g++-mingw-w64-x86-64) is not "
+                                  "installed; the Windows library is not built")
+class WindowsLibrary(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dll = os.path.join(WINDOWS, "zelkrin.dll")
+        if not os.path.exists(cls.dll):
+            raise AssertionError(f"{cls.dll} is not built (cmake --build build --target windows)")
+        cls.tmp = tempfile.mkdtemp(prefix="zelkrin-windows-")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_the_dll_exports_the_c_interface_and_needs_only_windows_own(self):
+        with open(C_HEADER) as f:
+            declared = sorted(re.findall(r"ZELKRIN_C_API [^(]*\b(zelkrin_[a-z_]+)\(", f.read()))
+        names, needs = exported(self.dll)
+        self.assertEqual(names, declared)
+        self.assertEqual(needs, ["KERNEL32.dll", "msvcrt.dll"])
+
+    @unittest.skipIf(WINE is None, "skipped: Wine (Debian's wine64) is not installed; the "
+                                   "Windows library is not run")
+    def test_under_wine_it_writes_the_linux_librarys_files(self):
+        ours, theirs = (os.path.join(self.tmp, name) for name in ["linux", "windows"])
+        os.makedirs(ours)
+        os.makedirs(theirs)
+        subprocess.run([C_PROGRAM, ours], check=True, timeout=300)
+        env = dict(os.environ, WINEPREFIX=os.path.join(self.tmp, "prefix"), WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.pop("DISPLAY", None)
+        ran = subprocess.run([WINE, os.path.join(WINDOWS, "c_program.exe"), "Z:" + theirs],
+                             cwd=WINDOWS, env=env, capture_output=True, timeout=600)
+        self.assertEqual(ran.returncode, 0, ran.stderr.decode(errors="replace")[-2000:])
+        names = sorted(os.listdir(ours))
+        self.assertEqual(sorted(os.listdir(theirs)), names)
+        self.assertEqual(len(names), 64)
+        for name in names:
+            with self.subTest(name), open(os.path.join(ours, name), "rb") as a, \
+                    open(os.path.join(theirs, name), "rb") as b:
+                linux, windows = a.read(), b.read()
+                # The viewer's detail, 64, whose angles are the library's own table, and the
+                # materials are the same bytes. Other details take their angles, arc lengths
+                # and curvatures from the C library's sin, cos, hypot and pow, which MinGW's
+                # rounds otherwise than glibc's: the same triangles, a float step or so apart.
+                if "-64." in name or name.endswith(".mtl"):
+                    self.assertEqual(linux, windows)
+                elif name.endswith(".stl"):
+                    a_triangles, b_triangles = stl_triangles(linux), stl_triangles(windows)
+                    self.assertEqual(len(a_triangles), len(b_triangles))
+                    apart = max(abs(x - y) for s, t in zip(a_triangles, b_triangles)
+                                for x, y in zip(s[3:], t[3:]))
+                    self.assertLess(apart, 1e-4)
+                elif name.endswith(".obj"):
+                    self.assertEqual(len(linux.splitlines()), len(windows.splitlines()))
+                else:
+                    self.assertEqual(len(linux), len(windows))
+
+    def test_the_windows_wheel_and_the_add_ons_zip_carry_the_dll(self):
+        with open(self.dll, "rb") as f:
+            dll = f.read()
+        windows_wheel = WHEEL.replace("linux_x86_64", "win_amd64")
+        with zipfile.ZipFile(windows_wheel) as w, zipfile.ZipFile(WHEEL) as linux:
+            self.assertEqual(w.read("zelkrin/_lib/zelkrin.dll"), dll)
+            self.assertEqual(w.read("zelkrin/__init__.py"), linux.read("zelkrin/__init__.py"))
+            self.assertIn("Tag: py3-none-win_amd64", w.read(
+                next(n for n in w.namelist() if n.endswith("/WHEEL"))).decode())
+        with zipfile.ZipFile(ADDON_ZIP) as z:
+            self.assertEqual(z.read("zelkrin_toadstool/zelkrin/_lib/zelkrin.dll"), dll)
+            self.assertIn("zelkrin_toadstool/zelkrin/_lib/libzelkrin.so.3", z.namelist())
+
+
+if __name__ == "__main__":
+    unittest.main()
