@@ -88,8 +88,8 @@ class AddOnChecks:
         env = dict(cls.display.env, BLENDER_USER_SCRIPTS=os.path.join(cls.tmp, "scripts"),
                    BLENDER_USER_CONFIG=os.path.join(cls.tmp, "config"),
                    PATH=os.pathsep.join(([os.path.dirname(EXPORTER)] if cls.EXPORTER_ON_PATH
-                                         else []) + [os.path.dirname(BLENDER),
-                                                     os.environ["PATH"]]))
+                                         else []) + [os.path.dirname(BLENDER)] +
+                                        cls.search_path()))
         ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
                               "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
                               cls.ADDON, json.dumps(CASES), report, cls.render],
@@ -107,6 +107,14 @@ class AddOnChecks:
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    @classmethod
+    def search_path(cls):
+        """PATH's folders; without an installed exporter's, where none is to be found."""
+        folders = os.environ["PATH"].split(os.pathsep)
+        if cls.EXPORTER_ON_PATH:
+            return folders
+        return [f for f in folders if not os.path.exists(os.path.join(f, "zelkrin-export"))]
 
     def test_each_case_adds_an_empty_with_its_three_parts_as_the_exporter_makes_them(self):
         for case, made in zip(CASES, self.report["cases"]):
