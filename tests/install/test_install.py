@@ -42,6 +42,12 @@ PACKAGES = {
         f"share/doc/libzelkrin{MAJOR}/changelog.gz",
         f"share/doc/libzelkrin{MAJOR}/copyright",
     ],
+    "python3-zelkrin": [
+        "lib/python3/dist-packages/zelkrin/__init__.py",
+        "lib/python3/dist-packages/zelkrin/py.typed",
+        "share/doc/python3-zelkrin/changelog.gz",
+        "share/doc/python3-zelkrin/copyright",
+    ],
     "libzelkrin-dev": [
         "include/zelkrin/limits.h",
         "include/zelkrin/mesh.h",
@@ -189,8 +195,10 @@ class DebianPackage(unittest.TestCase):
                 files = sorted(line.split()[-3 if " -> " in line else -1][len("./usr/"):]
                                for line in listing.splitlines() if not line.startswith("d"))
                 self.assertEqual(files, sorted(expected))
+                # The Python package holds no machine code.
+                architecture = "all" if package == "python3-zelkrin" else "amd64"
                 self.assertEqual(os.path.basename(self.debs[package]),
-                                 f"{package}_{VERSION}_amd64.deb")
+                                 f"{package}_{VERSION}_{architecture}.deb")
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "zelkrin")
@@ -231,7 +239,7 @@ class DebianPackage(unittest.TestCase):
                        env=dict(os.environ, MAKEFLAGS=f"-j{os.cpu_count()}"), timeout=1200)
             self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
             self.assertEqual(len([f for f in os.listdir(os.path.join(tmp, "debs"))
-                                  if f.endswith(".deb")]), 3)
+                                  if f.endswith(".deb")]), len(PACKAGES))
             for unwanted in ["tests/model_tests", "tests/library_tests", "bench/model_bench"]:
                 self.assertFalse(os.path.exists(os.path.join(tree, unwanted)), unwanted)
 
@@ -262,6 +270,12 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(run("zelkrin-export", "--version").stdout,
                              f"zelkrin-export {VERSION}\n")
             self.assertIn(f"libzelkrin.so.{MAJOR} ", run("ldconfig", "-p").stdout)
+            # Debian's Python finds the package, which loads the system's library.
+            grown = run("/usr/bin/python3", "-c", "import zelkrin; m = zelkrin.build_mesh("
+                        "zelkrin.grow(7), detail=16); print(zelkrin.version(), "
+                        "[p.name for p in m.parts], zelkrin.__file__)", cwd="/")
+            self.assertEqual(grown.stdout, f"{VERSION} ['cap', 'spots', 'stem'] "
+                             "/usr/lib/python3/dist-packages/zelkrin/__init__.py\n", grown.stderr)
             self.assertEqual(run("pkg-config", "--modversion", "zelkrin").stdout.strip(), VERSION)
             # The system's own folders are left out.
             self.assertEqual(run("pkg-config", "--cflags", "--libs", "zelkrin").stdout.split(),
