@@ -83,7 +83,9 @@ private:
 // more, and triangles of zero area are dropped.
 class MeshSink {
 public:
-    MeshSink(Part& part, double scale) : part_(part), index_(part), scale_(scale) {}
+    // `expected` vertices are made room for at once.
+    MeshSink(Part& part, double scale, size_t expected = 0)
+        : part_(part), index_(part, expected), scale_(scale) {}
 
     void begin(Primitive primitive);
     void normal(const float n[3]) { normal(n[0], n[1], n[2]); }

@@ -17,7 +17,9 @@ Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int
         const bool inCapColour = piece.object == 1 && spots == SpotStyle::cut;
         part.color = inCapColour ? std::array<float, 3>{cap.red, cap.green, cap.blue}
                                  : std::array<float, 3>{1, 1, 1};
-        MeshSink sink(part, scale);
+        // Each facet of the cap and the stem has four corners of its own; the spots are few.
+        const size_t facets = size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
+        MeshSink sink(part, scale, piece.piece == Piece::spots ? 0 : 4 * facets);
         sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
         mesh.parts.push_back(std::move(part));
     }
