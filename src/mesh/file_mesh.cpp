@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "mesh/key_index.h"
 
@@ -158,14 +159,13 @@ Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {
     return welded;
 }
 
-Part turnedPart(Part part) {
+void turnPart(Part& part) {
     for (std::vector<float>* values : {&part.positions, &part.normals}) {
         for (size_t i = 0; i < values->size(); i += 3) {
             (*values)[i] = -(*values)[i] + 0.0f;
             (*values)[i + 2] = -(*values)[i + 2] + 0.0f;
         }
     }
-    return part;
 }
 
 // Six decimals hold the smallest scale; the zeros after the last digit are dropped.
@@ -204,28 +204,27 @@ Mesh weldedMesh(const Mesh& mesh) {
     return welded;
 }
 
-Mesh turnedToFront(const Mesh& mesh) {
-    Mesh turned{mesh.seed, mesh.generation, {}};
-    for (const Part& part : mesh.parts) turned.parts.push_back(turnedPart(part));
-    return turned;
+Mesh turnedToFront(Mesh mesh) {
+    for (Part& part : mesh.parts) turnPart(part);
+    return mesh;
 }
 
-Mesh standingOnFoot(const Mesh& mesh) {
+Mesh standingOnFoot(Mesh mesh) {
     const double foot = boundsOf({&mesh}).low[1];
-    Mesh standing = mesh;
-    for (Part& part : standing.parts) {
+    for (Part& part : mesh.parts) {
         for (size_t i = 1; i < part.positions.size(); i += 3) {
             part.positions[i] = float(double(part.positions[i]) - foot) + 0.0f;
         }
     }
-    return standing;
+    return mesh;
 }
 
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
                    double scale, int detail, Origin origin, SpotStyle spots) {
-    const Mesh facing = turnedToFront(
+    Mesh facing = turnedToFront(
         weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail, spots)));
-    return origin == Origin::foot ? standingOnFoot(facing) : facing;
+    if (origin == Origin::foot) return standingOnFoot(std::move(facing));
+    return facing;
 }
 
 std::string levelsFault(const std::vector<int>& details) {

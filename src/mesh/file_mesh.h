@@ -44,12 +44,13 @@ constexpr double uvWeldTolerance = 1e-6;
 Mesh weldedMesh(const Mesh& mesh);
 
 // The mesh turned half a turn about the vertical axis (x and z negated, which is exact),
-// so that a glTF client's front view, from +z, shows what the viewer's first frame shows.
-Mesh turnedToFront(const Mesh& mesh);
+// so that a glTF client's front view, from +z, shows what the viewer's first frame shows;
+// turned in place where it is handed over, as is the next one's.
+Mesh turnedToFront(Mesh mesh);
 
 // The mesh moved up so that its lowest point, the stem's foot on the axis, is at y = 0;
 // every position moved by the same amount, rounded once, so that equal bits stay equal.
-Mesh standingOnFoot(const Mesh& mesh);
+Mesh standingOnFoot(Mesh mesh);
 
 // What the model files (and so every 3D program) get: the display lists' geometry at
 // `scale` and `detail`, welded, turned to the front, and placed at `origin`.
