@@ -179,6 +179,20 @@ class Package(unittest.TestCase):
             self.assertEqual(a["shapes"][:3], [[vertices, 3], [vertices, 3], [vertices, 2]])
             self.assertEqual(a["shapes"][3][1], 3)
 
+    def test_the_readmes_script_runs_as_it_stands(self):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "README.md")) as f:
+            script = re.search(r"```python\n(.*?)```", f.read(), re.S).group(1)
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        for environment in ["plain", "numpy"]:
+            with self.subTest(environment):
+                ran = subprocess.run([self.pythons[environment], "-c", script],
+                                     capture_output=True, text=True, cwd=folder, timeout=300)
+                self.assertEqual(ran.returncode, 0, ran.stderr)
+                self.assertRegex(ran.stdout, r"^\(\d+, 3\)\n$")
+                with open(os.path.join(folder, "cap.glb"), "rb") as f:
+                    self.assertEqual(f.read(4), b"glTF")
+
     def test_bad_values_and_types_are_python_exceptions_with_the_librarys_messages(self):
         report = self.run_in("plain", REFUSALS)
         expected = {
