@@ -27,12 +27,6 @@ double mean(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
-// The spots part at a detail, welded on its own so that its pieces join where they meet.
-Part cutSpots(const GrownToadstool& toadstool, std::uint32_t seed, int detail) {
-    const Mesh mesh = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail);
-    return weldedMesh(Mesh{seed, 1, {mesh.parts[1]}}).parts[0];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

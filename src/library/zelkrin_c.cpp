@@ -175,6 +175,23 @@ ArrayView arrayOf(const char* function, const zelkrin::Part& part, int array) {
                             "_INDICES (3), not " + std::to_string(array));
 }
 
+// Whether `length` elements are to be written into a caller's buffer of `capacity`: the
+// length goes into *count either way, a buffer too small is refused, and nothing is to be
+// written of an empty array.
+bool hasRoom(const char* function, size_t length, const void* buffer, size_t capacity,
+             size_t* count) {
+    outPointer(function, count, "count") = length;
+    if (capacity < length) {
+        throw Refusal{ZELKRIN_BUFFER_TOO_SMALL, std::string(function) + ": the buffer holds " +
+                                                    std::to_string(capacity) +
+                                                    " elements, and the array " +
+                                                    std::to_string(length)};
+    }
+    if (length == 0) return false;
+    if (buffer == nullptr) throw refused(function, "buffer is null");
+    return true;
+}
+
 const zelkrin::Mesh& meshOf(const char* function, const zelkrin_mesh* mesh) {
     return checked(function, mesh, "mesh").value;
 }
@@ -264,15 +281,7 @@ int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* bu
     const char* function = "zelkrin_part_copy";
     return guarded(function, [&] {
         const ArrayView view = arrayOf(function, partOf(function, mesh, part), array);
-        outPointer(function, count, "count") = view.count;
-        if (capacity < view.count) {
-            throw Refusal{ZELKRIN_BUFFER_TOO_SMALL,
-                          std::string(function) + ": the buffer holds " +
-                              std::to_string(capacity) + " elements, and the array " +
-                              std::to_string(view.count)};
-        }
-        if (view.count == 0) return;
-        if (buffer == nullptr) throw refused(function, "buffer is null");
+        if (!hasRoom(function, view.count, buffer, capacity, count)) return;
         std::memcpy(buffer, view.data, view.count * view.elementSize);
     });
 }
@@ -283,15 +292,7 @@ int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part, uint32_
     return guarded(function, [&] {
         const zelkrin::Part& p = partOf(function, mesh, part);
         const size_t vertices = p.positions.size() / 3;
-        outPointer(function, count, "count") = vertices;
-        if (capacity < vertices) {
-            throw Refusal{ZELKRIN_BUFFER_TOO_SMALL,
-                          std::string(function) + ": the buffer holds " +
-                              std::to_string(capacity) + " elements, and the part has " +
-                              std::to_string(vertices) + " vertices"};
-        }
-        if (vertices == 0) return;
-        if (buffer == nullptr) throw refused(function, "buffer is null");
+        if (!hasRoom(function, vertices, buffer, capacity, count)) return;
         zelkrin::internal::KeyIndex<std::array<float, 3>, zelkrin::internal::FloatsHash> numbers;
         numbers.reserve(vertices);
         for (size_t v = 0; v < vertices; ++v) {

@@ -1,6 +1,5 @@
 """Builds the zelkrin wheel: the package, the shared library it loads and the libraries that
-one needs which a machine may lack, in zelkrin/_lib/, and the wheel's metadata. The same
-inputs make the same bytes.
+one needs which a machine may lack, in zelkrin/_lib/, and the wheel's metadata.
 
     make_wheel.py PACKAGE_DIR VERSION TAG OUT_DIR LIBRARY_NAME LIBRARY [NEEDED ...]
 
@@ -11,7 +10,8 @@ import base64
 import hashlib
 import os
 import sys
-import zipfile
+
+from reproducible_zip import write_zip
 
 SUMMARY = "The toadstools of the Zelkrin viewer as meshes and glTF, OBJ and STL files"
 
@@ -40,15 +40,8 @@ def main(package, version, tag, out, library_name, library, *needed):
         f"Tag: py3-none-{tag}\n").encode()
     record = [record_line(path, data) for path, data in files.items()] + [f"{info}/RECORD,,"]
     files[f"{info}/RECORD"] = ("\n".join(record) + "\n").encode()
-    os.makedirs(out, exist_ok=True)
     wheel = os.path.join(out, f"zelkrin-{version}-py3-none-{tag}.whl")
-    with zipfile.ZipFile(wheel + ".part", "w", zipfile.ZIP_DEFLATED) as z:
-        for path, data in files.items():
-            entry = zipfile.ZipInfo(path, date_time=(1980, 1, 1, 0, 0, 0))
-            entry.external_attr = 0o644 << 16
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(entry, data)
-    os.replace(wheel + ".part", wheel)
+    write_zip(wheel, files)
     print(wheel)
 
 

@@ -36,6 +36,20 @@ def clear():
         bpy.data.materials.remove(material)
 
 
+def front_camera(scene):
+    """The viewer's first frame: an orthographic camera on the front axis, the shorter side
+    of 640 x 480 spanning 40 units at zoom 3."""
+    camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
+    scene.collection.objects.link(camera)
+    camera.location = (0, -100, 0)
+    camera.rotation_euler = (math.pi / 2, 0, 0)
+    camera.data.type = "ORTHO"
+    camera.data.ortho_scale = 40 * 640 / 480 / 3
+    camera.data.clip_end = 1000
+    scene.camera = camera
+    return camera
+
+
 def described(root):
     parts = {}
     for child in sorted(root.children, key=lambda c: c.name):
@@ -208,14 +222,7 @@ first = cases[0]
 bpy.context.scene.cursor.location = (0, 0, -5)
 run(seed=first["seed"], generation=first["generation"], scale=1.0)
 scene = bpy.context.scene
-camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
-scene.collection.objects.link(camera)
-camera.location = (0, -100, 0)
-camera.rotation_euler = (math.pi / 2, 0, 0)
-camera.data.type = "ORTHO"
-camera.data.ortho_scale = 40 * 640 / 480 / 3
-camera.data.clip_end = 1000
-scene.camera = camera
+camera = front_camera(scene)
 scene.render.engine = "BLENDER_WORKBENCH"
 scene.render.resolution_x, scene.render.resolution_y = 640, 480
 scene.render.resolution_percentage = 100
@@ -258,14 +265,7 @@ def imported_front_view(name, *args):
         bpy.ops.import_scene.gltf(filepath=glb)
     # The importer turns a Workbench scene to Eevee.
     scene.render.engine = "BLENDER_WORKBENCH"
-    camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
-    scene.collection.objects.link(camera)
-    camera.location = (0, -100, 0)
-    camera.rotation_euler = (math.pi / 2, 0, 0)
-    camera.data.type = "ORTHO"
-    camera.data.ortho_scale = 40 * 640 / 480 / 3
-    camera.data.clip_end = 1000
-    scene.camera = camera
+    front_camera(scene)
     cap = bpy.data.materials["cap"]
     base = cap.node_tree.nodes["Principled BSDF"].inputs["Base Color"]
     source = base.links[0].from_node if base.links else None

@@ -30,12 +30,6 @@ Mesh paintedMesh(std::uint32_t seed, int detail) {
                          SpotStyle::painted);
 }
 
-// The spots part at a detail, welded on its own so that its pieces join where they meet.
-Part cutSpots(const GrownToadstool& toadstool, std::uint32_t seed, int detail) {
-    const Mesh mesh = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail);
-    return weldedMesh(Mesh{seed, 1, {mesh.parts[1]}}).parts[0];
-}
-
 // What a seed's painted levels show against its cut spots.
 struct SeedSpots {
     int islands = 0;            // separate spots in the texture

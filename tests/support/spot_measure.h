@@ -9,8 +9,10 @@
 #include <numeric>
 #include <vector>
 
+#include "mesh/file_mesh.h"
 #include "mesh/mesh.h"
 #include "mesh/png.h"
+#include "mesh/toadstool_mesh.h"
 
 namespace zelkrin::internal {
 
@@ -30,6 +32,13 @@ inline double surfaceArea(const Part& part) {
                              positionOf(part, part.indices[3 * t + 2]));
     }
     return area;
+}
+
+// The spots part of a seed's generation-1 toadstool at a detail, welded on its own so that
+// its pieces join where they meet.
+inline Part cutSpots(const GrownToadstool& toadstool, std::uint32_t seed, int detail) {
+    const Mesh mesh = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail);
+    return weldedMesh(Mesh{seed, 1, {mesh.parts[1]}}).parts[0];
 }
 
 // Pieces of triangles that share positions, by union-find over the positions.

@@ -190,41 +190,44 @@ class Mesh:
         _checked(_part_name(self._handle, part, ctypes.byref(name)), "build_mesh")
         colour = (ctypes.c_float * 3)()
         _checked(_part_color(self._handle, part, colour), "build_mesh")
-        return Part(name.value.decode("utf-8"), tuple(colour),
-                    self._array(part, _POSITIONS, "f", 3), self._array(part, _NORMALS, "f", 3),
-                    self._array(part, _UVS, "f", 2), self._array(part, _INDICES, "I", 3),
-                    lambda: self._array(part, None, "I", 1).ravel() if _numpy is not None
-                    else self._array(part, None, "I", 1).cast("B").cast("I"))
+        def copy(array):
+            return lambda target, capacity, count: _part_copy(self._handle, part, array, target,
+                                                              capacity, count)
 
-    def _copied(self, part, array, target, capacity, count):
-        if array is None:
+        def numbers(target, capacity, count):
             return _position_numbers(self._handle, part, target, capacity, count)
-        return _part_copy(self._handle, part, array, target, capacity, count)
 
-    def _array(self, part, array, kind, columns):
-        """A copy of one of the part's arrays (its position numbers where `array` is None),
-        in rows of `columns`."""
-        count = _size()
-        status = self._copied(part, array, None, 0, ctypes.byref(count))
-        if status != _BUFFER_TOO_SMALL:
-            _checked(status, "build_mesh")
-        rows = count.value // columns
-        if _numpy is not None:
-            values = _numpy.empty((rows, columns), _numpy.float32 if kind == "f" else _numpy.uint32)
-            target = values.ctypes.data_as(ctypes.c_void_p)
-        else:
-            values = bytearray(4 * count.value)
-            target = (ctypes.c_char * len(values)).from_buffer(values) if values else None
-        if count.value:
-            _checked(self._copied(part, array, target, count.value, ctypes.byref(count)),
-                     "build_mesh")
-        if _numpy is not None:
-            return values
-        return memoryview(values).cast("B").cast(kind, (rows, columns))
+        return Part(name.value.decode("utf-8"), tuple(colour),
+                    _copied_array(copy(_POSITIONS), "f", (3,)),
+                    _copied_array(copy(_NORMALS), "f", (3,)), _copied_array(copy(_UVS), "f", (2,)),
+                    _copied_array(copy(_INDICES), "I", (3,)),
+                    lambda: _copied_array(numbers, "I", ()))
 
     def __repr__(self):
         return f"<zelkrin.Mesh of seed {self.seed}, generation {self.generation}: " \
                f"{', '.join(p.name for p in self.parts)}>"
+
+
+def _copied_array(copy, kind, row):
+    """What `copy(target, capacity, count)` writes, asked first for its length: floats ("f")
+    or uint32 ("I"), each row of the shape `row` ((3,), or () for single values)."""
+    count = _size()
+    status = copy(None, 0, ctypes.byref(count))
+    if status != _BUFFER_TOO_SMALL:
+        _checked(status, "build_mesh")
+    columns = row[0] if row else 1
+    shape = (count.value // columns, *row)
+    if _numpy is not None:
+        values = _numpy.empty(shape, _numpy.float32 if kind == "f" else _numpy.uint32)
+        target = values.ctypes.data_as(ctypes.c_void_p)
+    else:
+        values = bytearray(4 * count.value)
+        target = (ctypes.c_char * len(values)).from_buffer(values) if values else None
+    if count.value:
+        _checked(copy(target, count.value, ctypes.byref(count)), "build_mesh")
+    if _numpy is not None:
+        return values
+    return memoryview(values).cast("B").cast(kind, shape)
 
 
 def _taken(handle, function) -> bytes:
