@@ -1,5 +1,5 @@
-// The limits of a toadstool's generation, of a mesh's scale and detail and of its spot
-// texture, the same for the library, zelkrin-export and the Blender add-on.
+// The limits of a toadstool's generation and spots, of a mesh's scale and detail and of its
+// spot texture, the same for the library, zelkrin-export and the Blender add-on.
 #pragma once
 
 namespace zelkrin {
@@ -21,6 +21,9 @@ constexpr int defaultDetail = 64;
 // A spot texture is a square picture of a power of two pixels on a side, in this range.
 constexpr int smallestTextureSize = 64;
 constexpr int largestTextureSize = 4096;
+
+// A toadstool has five spots unless its traits ask for another number in this range.
+constexpr int largestSpotCount = 12;
 
 // How far a normal that the writers take may be from unit length.
 constexpr double normalLengthTolerance = 1e-3;

@@ -27,11 +27,17 @@ Rgb hsvToRgb(float hue, float saturation, float value) {
     }
 }
 
+Rgb hsvToRgb(const Hsv& hsv) {
+    return hsvToRgb(hsv.hue, hsv.saturation, hsv.value);
+}
+
+Hsv capHsvFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
+    return Hsv{static_cast<float>(6.0 * hueDraw), static_cast<float>(0.2 + 0.4 * saturationDraw),
+               static_cast<float>(0.4 + 0.6 * valueDraw)};
+}
+
 Rgb capColorFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
-    const float hue = static_cast<float>(6.0 * hueDraw);
-    const float saturation = static_cast<float>(0.2 + 0.4 * saturationDraw);
-    const float value = static_cast<float>(0.4 + 0.6 * valueDraw);
-    return hsvToRgb(hue, saturation, value);
+    return hsvToRgb(capHsvFromDraws(hueDraw, saturationDraw, valueDraw));
 }
 
 }  // namespace zelkrin::internal

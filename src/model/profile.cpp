@@ -36,8 +36,7 @@ BernsteinWeights bernsteinWeights(float t) {
 const std::array<BernsteinWeights, sampleCount>& viewerWeights() {
     static const std::array<BernsteinWeights, sampleCount> weights = [] {
         std::array<BernsteinWeights, sampleCount> w;
-        for (int i = 0; i < sampleCount; ++i)
-            w[i] = bernsteinWeights(viewerParameter(i));
+        for (int i = 0; i < sampleCount; ++i) w[i] = bernsteinWeights(viewerParameter(i));
         return w;
     }();
     return weights;
@@ -60,24 +59,37 @@ void capRadiusFromDraws(const double u[shapeDrawCount], float radius[controlCoun
     radius[4] = 1.0f;
 }
 
-ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
-    const float capHeight2 = scaled(0.7, 2.3, u[2]);
-    const float capHeight3 = scaled(-0.7, -2.6, u[4]);
-    const float swell = scaled(0.0, 1.3, u[5]);
-    const float stemHeight1 = scaled(-0.7, -1.2, u[6]);
-    // Draw 8 scales by the swell alone, so stem radius 2 never exceeds stem radius 1.
-    const float stemRadius2 = static_cast<float>(2.0 + u[7] * swell);
-    const float stemHeight2 = scaled(-5.0, 1.2, u[8]);
-    const float stemRadius3 = scaled(1.2, 0.5, u[9]);
-    const float stemRadius1 = static_cast<float>(2.0 + swell);
-
-    ShapeControls controls{
-        {{}, {5.0f, 5.0f, capHeight2, capHeight3, -0.7f}},
-        {{1.0f, stemRadius1, stemRadius2, stemRadius3, 0.0f},
-         {-0.7f, stemHeight1, stemHeight2, -5.0f, -5.0f}},
+ShapeTraits shapeTraitsFromDraws(const double u[shapeDrawCount]) {
+    float capRadius[controlCount];
+    capRadiusFromDraws(u, capRadius);
+    return ShapeTraits{
+        capRadius[1],
+        capRadius[2],
+        scaled(0.7, 2.3, u[2]),
+        capRadius[3],
+        scaled(-0.7, -2.6, u[4]),
+        scaled(0.0, 1.3, u[5]),
+        scaled(-0.7, -1.2, u[6]),
+        u[7],
+        scaled(-5.0, 1.2, u[8]),
+        scaled(1.2, 0.5, u[9]),
     };
-    capRadiusFromDraws(u, controls.cap.radius);
-    return controls;
+}
+
+ShapeControls shapeFromTraits(const ShapeTraits& t) {
+    // The bulge scales by the swell alone, so stem radius 2 never exceeds stem radius 1.
+    const float stemRadius2 = static_cast<float>(2.0 + t.stemBulge * t.stemSwell);
+    const float stemRadius1 = static_cast<float>(2.0 + t.stemSwell);
+    return ShapeControls{
+        {{0.0f, t.capCrown, t.capWidth, t.capTuck, 1.0f},
+         {5.0f, 5.0f, t.capHeight, t.capRim, -0.7f}},
+        {{1.0f, stemRadius1, stemRadius2, t.stemFoot, 0.0f},
+         {-0.7f, t.stemShoulder, t.stemBulgeHeight, -5.0f, -5.0f}},
+    };
+}
+
+ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
+    return shapeFromTraits(shapeTraitsFromDraws(u));
 }
 
 void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {

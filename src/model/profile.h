@@ -36,6 +36,25 @@ struct ShapeControls {
     ControlPoints stem;
 };
 
+// What the ten draws shape, by name, in draw order: each a value of the range that its
+// draw spans, stored as the controls take it.
+struct ShapeTraits {
+    float capCrown;         // cap radius control 1: how broad the crown is
+    float capWidth;         // cap radius control 2: how wide the cap is
+    float capHeight;        // cap height control 2: how high the dome rises
+    float capTuck;          // cap radius control 3: how far under the rim turns in
+    float capRim;           // cap height control 3: how low the rim hangs
+    float stemSwell;        // how much wider than 2 the stem's shoulder is
+    float stemShoulder;     // stem height control 1: where the shoulder is
+    double stemBulge;       // the share of the swell that stem radius control 2 takes
+    float stemBulgeHeight;  // stem height control 2: where the bulge is
+    float stemFoot;         // stem radius control 3: how wide the foot is
+};
+
+// The shape traits of ten unit draws, and the controls of a toadstool's shape traits.
+ShapeTraits shapeTraitsFromDraws(const double draws[shapeDrawCount]);
+ShapeControls shapeFromTraits(const ShapeTraits& traits);
+
 // Control values of cap and stem from the ten unit draws.
 ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
 

@@ -1,5 +1,8 @@
 #include "model/spots.h"
 
+#include <zelkrin/limits.h>
+
+#include <array>
 #include <cmath>
 
 namespace zelkrin::internal {
@@ -11,12 +14,15 @@ struct Direction {
     double sin;
 };
 
-// The five spot angles n * 0.4 pi are the same for every cap.
-const std::array<Direction, spotCount>& spotDirections() {
-    static const std::array<Direction, spotCount> directions = [] {
-        std::array<Direction, spotCount> d;
-        for (int n = 0; n < spotCount; ++n) {
-            const double angle = n * (0.4 * M_PI);
+// The spot angles are the same for every cap. The first five are n * 0.4 pi, bit for bit.
+const std::array<Direction, largestSpotCount>& spotDirections() {
+    static const std::array<Direction, largestSpotCount> directions = [] {
+        const double step = 0.4 * M_PI;
+        const double stagger = step * (std::sqrt(5.0) - 1.0) / 2.0;
+        std::array<Direction, largestSpotCount> d;
+        for (int n = 0; n < largestSpotCount; ++n) {
+            const int round = n / spotCount;
+            const double angle = round == 0 ? n * step : (n % spotCount) * step + round * stagger;
             d[n] = {std::cos(angle), std::sin(angle)};
         }
         return d;
@@ -39,14 +45,18 @@ float spotValue(const float point[3], const Spots& spots) {
     return best;
 }
 
-Spot placeSpot(int n, const Profile& cap, int segment, double sizeDraw) {
+float spotSizeFromDraw(double sizeDraw) {
+    return static_cast<float>(0.5 + 2.5 * sizeDraw);
+}
+
+Spot placeSpot(int n, const Profile& cap, int segment, float radiusSq) {
     const Direction& direction = spotDirections()[n];
     const double radius = cap.radius[segment];
     return Spot{
         static_cast<float>(radius * direction.cos),
         cap.height[segment],
         static_cast<float>(radius * direction.sin),
-        static_cast<float>(0.5 + 2.5 * sizeDraw),
+        radiusSq,
     };
 }
 

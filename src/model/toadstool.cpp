@@ -1,13 +1,17 @@
 #include "model/toadstool.h"
 
+#include <zelkrin/limits.h>
+
+#include <cmath>
+
 namespace zelkrin::internal {
 
 namespace {
 
-ShapeControls shapeControls(Random& random) {
+ShapeTraits drawShape(Random& random) {
     double draws[shapeDrawCount];
     for (double& draw : draws) draw = random.unitRandom();
-    return shapeFromDraws(draws);
+    return shapeTraitsFromDraws(draws);
 }
 
 Outline outlineOf(const ShapeControls& controls) {
@@ -20,12 +24,12 @@ Outline outlineOf(const ShapeControls& controls) {
     return outline;
 }
 
-Rgb pickCapColor(Random& random) {
+Hsv drawCapHsv(Random& random) {
     // Separate statements: the three draws must be taken in this order.
     const double hueDraw = random.unitRandom();
     const double saturationDraw = random.unitRandom();
     const double valueDraw = random.unitRandom();
-    return capColorFromDraws(hueDraw, saturationDraw, valueDraw);
+    return capHsvFromDraws(hueDraw, saturationDraw, valueDraw);
 }
 
 // Ends because cap segment 0 always faces upward: radius 0 at the apex, positive after it.
@@ -38,23 +42,67 @@ int pickSpotSegment(Random& random, FacesUpward facesUpward) {
     return segment;
 }
 
-Spots placeSpots(Random& random, const Outline& outline) {
-    Spots spots;
-    for (int n = 0; n < spotCount; ++n) {
-        const int segment =
-            pickSpotSegment(random, [&](int s) { return facesUpward(outline.capNormals, s); });
-        spots[n] = placeSpot(n, outline.cap, segment, random.unitRandom());
+// The cap segments that face upward, from the apex down: where a spot may sit. A spot's
+// place is its share of the way along them, so that it keeps its place on another cap.
+std::vector<int> upwardSegments(const Outline& outline) {
+    std::vector<int> segments;
+    for (int s = 0; s < segmentCount; ++s) {
+        if (facesUpward(outline.capNormals, s)) segments.push_back(s);
     }
-    return spots;
+    return segments;
+}
+
+double placeOf(const std::vector<int>& upward, int segment) {
+    if (upward.size() < 2) return 0.0;
+    int index = 0;
+    while (upward[index] != segment) ++index;
+    return double(index) / double(upward.size() - 1);
+}
+
+int segmentAt(const std::vector<int>& upward, double place) {
+    return upward[size_t(std::lround(place * double(upward.size() - 1)))];
+}
+
+SpotDraw drawSpot(Random& random, const Outline& outline, const std::vector<int>& upward) {
+    const int segment =
+        pickSpotSegment(random, [&](int s) { return facesUpward(outline.capNormals, s); });
+    return SpotDraw{placeOf(upward, segment), spotSizeFromDraw(random.unitRandom())};
 }
 
 }  // namespace
 
+TraitValues drawTraits(Random& random) {
+    TraitValues values;
+    values.shape = drawShape(random);
+    const Outline outline = outlineOf(shapeFromTraits(values.shape));
+    values.capHsv = drawCapHsv(random);
+    const std::vector<int> upward = upwardSegments(outline);
+    for (int n = 0; n < spotCount; ++n) values.spots.push_back(drawSpot(random, outline, upward));
+    Random after = random;
+    while (values.spots.size() < size_t(largestSpotCount)) {
+        values.spots.push_back(drawSpot(after, outline, upward));
+    }
+    return values;
+}
+
+GrownToadstool grownFrom(const TraitValues& values) {
+    GrownToadstool grown;
+    grown.controls = shapeFromTraits(values.shape);
+    grown.outline = outlineOf(grown.controls);
+    grown.capColor = values.capColor ? *values.capColor : hsvToRgb(values.capHsv);
+    const std::vector<int> upward = upwardSegments(grown.outline);
+    for (int n = 0; n < values.spotCount; ++n) {
+        const SpotDraw& spot = values.spots[n];
+        grown.spots.push_back(
+            placeSpot(n, grown.outline.cap, segmentAt(upward, spot.place), spot.size));
+    }
+    grown.spotColor = values.spotColor;
+    grown.stemColor = values.stemColor;
+    return grown;
+}
+
 GrownToadstool growToadstool(Random& random) {
-    const ShapeControls controls = shapeControls(random);
-    const Outline outline = outlineOf(controls);
-    const Rgb capColor = pickCapColor(random);
-    return GrownToadstool{controls, outline, capColor, placeSpots(random, outline)};
+    return grownFrom(drawTraits(random));
 }
 
 void skipToadstool(Random& random) {
@@ -82,6 +130,11 @@ Random skipToGeneration(std::uint32_t seed, int generation) {
 GrownToadstool toadstoolOf(std::uint32_t seed, int generation) {
     Random random = skipToGeneration(seed, generation);
     return growToadstool(random);
+}
+
+TraitValues traitValuesOf(std::uint32_t seed, int generation) {
+    Random random = skipToGeneration(seed, generation);
+    return drawTraits(random);
 }
 
 }  // namespace zelkrin::internal

@@ -8,6 +8,7 @@
 #include "model/profile.h"
 #include "model/random.h"
 #include "model/spots.h"
+#include "model/traits.h"
 
 namespace zelkrin::internal {
 
@@ -26,10 +27,19 @@ struct GrownToadstool {
     Outline outline;
     Rgb capColor;
     Spots spots;
+    Rgb spotColor = white;
+    Rgb stemColor = white;
 };
 
-// The next toadstool of the stream: ten shape draws, three colour draws, then each spot's
-// segment tries and size draw.
+// The values of the stream's next toadstool: ten shape draws, three colour draws, then each
+// spot's segment tries and size draw. Its spots past the five of its own are drawn by the
+// same rule from a copy of the stream, which moves on by the five alone.
+TraitValues drawTraits(Random& random);
+
+// The toadstool that the values make.
+GrownToadstool grownFrom(const TraitValues& values);
+
+// The next toadstool of the stream: grownFrom(drawTraits(random)).
 GrownToadstool growToadstool(Random& random);
 
 // Takes the same draws from the stream as growToadstool, computing only what decides
@@ -40,7 +50,8 @@ void skipToadstool(Random& random);
 // it grows is generation N, what the viewer shows after N - 1 presses of r.
 Random skipToGeneration(std::uint32_t seed, int generation);
 
-// Generation N of the seed.
+// Generation N of the seed, and its values.
 GrownToadstool toadstoolOf(std::uint32_t seed, int generation);
+TraitValues traitValuesOf(std::uint32_t seed, int generation);
 
 }  // namespace zelkrin::internal

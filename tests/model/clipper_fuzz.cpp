@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     float corners[12];
     std::memcpy(corners, f, sizeof corners);
-    zelkrin::internal::Spots spots;
+    zelkrin::internal::Spots spots(zelkrin::internal::spotCount);
     for (int n = 0; n < zelkrin::internal::spotCount; ++n) {
         const float* s = &f[12 + 4 * n];
         if (!(s[3] > 0.0f)) return 0;  // the field needs a positive radiusSq

@@ -118,7 +118,7 @@ TEST(ClipperProperty, RandomSpotSetsCoverEachFacetExactlyOnce) {
     std::uniform_real_distribution<float> position(-3.0f, 3.0f);
     std::uniform_real_distribution<float> size(0.3f, 6.0f);
     for (int round = 0; round < 3000; ++round) {
-        Spots spots;
+        Spots spots(spotCount);
         for (Spot& spot : spots) {
             spot = {position(rng), position(rng), 0.5f * position(rng), size(rng)};
         }

@@ -222,7 +222,7 @@ TEST(Clipper, CrossingPointIsEndMinusStartTimesRoundedTPlusStart) {
 }
 
 TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
-    Spots spots;
+    Spots spots(spotCount);
     spots[0] = {0, 0, 0, 4};
     spots[1] = {10, 0, 0, 1};
     spots[2] = {0, 10, 0, 2};
@@ -245,7 +245,7 @@ TEST(SpotValue, SmallestScaledSquaredDistanceCappedAt9999) {
 TEST(SpotValue, SumsTheSquaresFromZDownToX) {
     // dz^2 + dy^2 + dx^2 in this order rounds to exactly 1, on the boundary and so inside;
     // dx^2 + dy^2 + dz^2 rounds to the float above 1, outside.
-    Spots spots;
+    Spots spots(spotCount);
     for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
     spots[2] = {0x1.57c57ap-10f, 0x1.04af5cp-11f, 0x1.ffffep-1f, 1};
     const float origin[3] = {0, 0, 0};
@@ -257,7 +257,7 @@ protected:
     void SetUp() override {
         for (Spot& spot : spots) spot = {1000, 1000, 1000, 1};
     }
-    Spots spots;
+    Spots spots = Spots(spotCount);
 };
 
 // One primitive as the sink must receive it: the normal once, as floats, before the first

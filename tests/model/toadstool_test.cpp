@@ -99,13 +99,13 @@ TEST(PlaceSpot, TurnsTheCapSampleToTheSpotsAngle) {
     cap.radius[9] = 4;
     cap.height[9] = 2.5f;
     for (int n = 0; n < spotCount; ++n) {
-        const Spot apex = placeSpot(n, cap, 0, 0.0);
+        const Spot apex = placeSpot(n, cap, 0, spotSizeFromDraw(0.0));
         EXPECT_EQ(apex.x, 0.0f);
         EXPECT_EQ(apex.y, 5.0f);
         EXPECT_EQ(std::fabs(apex.z), 0.0f);
         EXPECT_EQ(apex.radiusSq, 0.5f);
 
-        const Spot ring = placeSpot(n, cap, 9, 1.0);
+        const Spot ring = placeSpot(n, cap, 9, spotSizeFromDraw(1.0));
         EXPECT_FLOAT_EQ(ring.x, static_cast<float>(4 * std::cos(n * 0.4 * M_PI)));
         EXPECT_EQ(ring.y, 2.5f);
         EXPECT_FLOAT_EQ(ring.z, static_cast<float>(4 * std::sin(n * 0.4 * M_PI)));
