@@ -159,8 +159,8 @@ bool isCapHsv(const NumberTrait<Traits>& trait) {
 
 }  // namespace
 
-std::string numberText(double value) {
-    return shortestText(value, false);
+std::string numberText(double value, bool asFloat) {
+    return shortestText(value, asFloat);
 }
 
 const std::vector<NumberTrait<Traits>>& numberTraits() {

@@ -14,6 +14,7 @@
 
 namespace zelkrin::internal {
 
+using zelkrin::Color;
 using zelkrin::SpotTraits;
 using zelkrin::Traits;
 
@@ -59,7 +60,8 @@ TraitValues withTraits(TraitValues seeds, const Traits& set);
 // The values as traits, every one set but capColor, which is set only where it was.
 Traits traitsFrom(const TraitValues& values);
 
-// A number as messages give it, in as few digits as read back as the same double.
-std::string numberText(double value);
+// A number as messages and JSON give it, in as few digits as read back as the same double,
+// or as the same float where the value is kept as one.
+std::string numberText(double value, bool asFloat = false);
 
 }  // namespace zelkrin::internal
