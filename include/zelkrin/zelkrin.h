@@ -6,6 +6,8 @@
 //     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
+// Version 3.2 added traits (<zelkrin/traits.h>): grow with traits, traitsOf, and traits as
+// JSON; a toadstool now equals another when its traits do too.
 // Version 3.1 added stlBytes and the C interface of <zelkrin/zelkrin_c.h>.
 // Version 3 (soname libzelkrin.so.3) against 2: MeshOptions gained `origin`, whose
 // default puts the stem's foot at y = 0 (Origin::centre keeps version 2's frame), so its
@@ -15,6 +17,7 @@
 
 #include <zelkrin/limits.h>
 #include <zelkrin/mesh.h>
+#include <zelkrin/traits.h>
 #include <zelkrin/version.h>
 
 #include <array>
@@ -60,15 +63,16 @@ public:
     // The same colour in linear light, as glTF's base colour and the MTL's Kd hold it.
     std::array<float, 3> linearCapColor() const noexcept;
 
-    // A seed and a generation make one toadstool.
+    // A seed, a generation and the traits set make one toadstool.
     friend bool operator==(const Toadstool& a, const Toadstool& b) noexcept {
-        return a.seed_ == b.seed_ && a.generation_ == b.generation_;
+        return a.seed_ == b.seed_ && a.generation_ == b.generation_ && a.hasTraitsOf(b);
     }
     friend bool operator!=(const Toadstool& a, const Toadstool& b) noexcept { return !(a == b); }
 
 private:
     struct Grown;
     Toadstool(std::uint32_t seed, int generation, std::shared_ptr<const Grown> grown);
+    bool hasTraitsOf(const Toadstool& other) const noexcept;
 
     std::uint32_t seed_;
     int generation_;
@@ -80,6 +84,25 @@ private:
 // The toadstool of `seed` after generation - 1 others; throws std::invalid_argument when
 // the generation is not from firstGeneration to lastGeneration.
 ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation);
+
+// The same with the traits that are set in place of the seed's; with none set it is
+// grow(seed, generation). Throws std::invalid_argument naming the first trait out of the
+// range <zelkrin/traits.h> states, or in conflict with another, as for the generation.
+ZELKRIN_API Toadstool grow(std::uint32_t seed, int generation, const Traits& traits);
+
+// Every trait of the toadstool, the seed's and those it was grown with; capColor is set only
+// where it was set, the hue, saturation and value otherwise. Grown again with them, on any
+// seed, it is the same toadstool bit for bit.
+ZELKRIN_API Traits traitsOf(const Toadstool& toadstool);
+
+// Traits as a JSON object, a member for each trait set, by the names of <zelkrin/traits.h>:
+// numbers in as few digits as read back as the same values, colours as "#rrggbb" where they
+// are one and [r, g, b] otherwise, spots as [{"place": …, "size": …}, …]; on one line, or
+// one trait a line. traitsFromJson reads them, throwing std::invalid_argument for text that
+// is no object, an unknown or repeated name or a value of the wrong kind, naming the trait;
+// grow checks the ranges.
+ZELKRIN_API std::string traitsJson(const Traits& traits, bool oneTraitALine = false);
+ZELKRIN_API Traits traitsFromJson(const std::string& json);
 
 // How a mesh is sized, sampled and placed: MeshOptions{} for the defaults,
 // MeshOptions{scale, detail} or MeshOptions{scale, detail, origin}. One number alone does

@@ -7,8 +7,8 @@ set(json_include ${CMAKE_BINARY_DIR}/json-include)
 file(MAKE_DIRECTORY ${json_include})
 file(CREATE_LINK /usr/include/nlohmann ${json_include}/nlohmann SYMBOLIC)
 
-file(GLOB model_sources ${ZELKRIN_SOURCE_DIR}/src/model/*.cpp)
-file(GLOB mesh_sources ${ZELKRIN_SOURCE_DIR}/src/mesh/*.cpp)
+file(GLOB model_sources CONFIGURE_DEPENDS ${ZELKRIN_SOURCE_DIR}/src/model/*.cpp)
+file(GLOB mesh_sources CONFIGURE_DEPENDS ${ZELKRIN_SOURCE_DIR}/src/mesh/*.cpp)
 list(REMOVE_ITEM mesh_sources ${ZELKRIN_SOURCE_DIR}/src/mesh/meshopt_encoding.cpp
   ${ZELKRIN_SOURCE_DIR}/src/mesh/png.cpp)
 set(library_sources ${model_sources} ${mesh_sources}

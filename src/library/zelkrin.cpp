@@ -10,19 +10,26 @@
 #include "mesh/mesh_check.h"
 #include "mesh/obj.h"
 #include "mesh/stl.h"
+#include "model/traits_json.h"
 
 namespace zelkrin {
 
 struct Toadstool::Grown {
     internal::GrownToadstool value;
+    internal::TraitValues values;  // what it grew from
+    Traits set;                    // the traits set in place of the seed's
 };
 
 struct detail::Access {
-    static Toadstool make(std::uint32_t seed, int generation, internal::GrownToadstool grown) {
+    static Toadstool make(std::uint32_t seed, int generation, const Traits& set) {
+        const internal::TraitValues values =
+            internal::withTraits(internal::traitValuesOf(seed, generation), set);
         return Toadstool(seed, generation,
-                         std::make_shared<const Toadstool::Grown>(Toadstool::Grown{grown}));
+                         std::make_shared<const Toadstool::Grown>(
+                             Toadstool::Grown{internal::grownFrom(values), values, set}));
     }
     static const internal::GrownToadstool& grown(const Toadstool& t) { return t.grown_->value; }
+    static const Toadstool::Grown& whole(const Toadstool& t) { return *t.grown_; }
 };
 
 namespace {
@@ -69,13 +76,41 @@ std::array<float, 3> Toadstool::linearCapColor() const noexcept {
             internal::linearFromSrgb(c[2])};
 }
 
+bool Toadstool::hasTraitsOf(const Toadstool& other) const noexcept {
+    return grown_ == other.grown_ || grown_->set == other.grown_->set;
+}
+
 Toadstool grow(std::uint32_t seed, int generation) {
+    return grow(seed, generation, Traits{});
+}
+
+Toadstool grow(std::uint32_t seed, int generation, const Traits& traits) {
     if (generation < firstGeneration || generation > lastGeneration) {
         throw std::invalid_argument(
             "zelkrin::grow: the generation must be from " + std::to_string(firstGeneration) +
             " to " + std::to_string(lastGeneration) + ", not " + std::to_string(generation));
     }
-    return detail::Access::make(seed, generation, internal::toadstoolOf(seed, generation));
+    try {
+        return detail::Access::make(seed, generation, traits);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("zelkrin::grow: ") + e.what());
+    }
+}
+
+Traits traitsOf(const Toadstool& toadstool) {
+    return internal::traitsFrom(detail::Access::whole(toadstool).values);
+}
+
+std::string traitsJson(const Traits& traits, bool oneTraitALine) {
+    return internal::traitsJson(traits, oneTraitALine);
+}
+
+Traits traitsFromJson(const std::string& json) {
+    try {
+        return internal::traitsFromJson(json);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("zelkrin::traitsFromJson: ") + e.what());
+    }
 }
 
 Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {

@@ -239,8 +239,8 @@ int addPart(GltfModel& model, const Part& part, const std::string& suffix) {
     primitive["indices"] = addIndices(model, part);
     primitive["material"] = addMaterial(model, part);
     primitive["mode"] = trianglesMode;
-    const int mesh =
-        model.append("meshes", {{"name", part.name + suffix}, {"primitives", Json::array({primitive})}});
+    const int mesh = model.append(
+        "meshes", {{"name", part.name + suffix}, {"primitives", Json::array({primitive})}});
     Json node = {{"mesh", mesh}, {"name", part.name + suffix}};
     if (model.quantization) {
         const Quantization& q = *model.quantization;
@@ -286,10 +286,10 @@ void addCapTexture(GltfModel& model, const std::string& png) {
     Json view = {{"buffer", 0}, {"byteLength", png.size()}};
     if (!model.buffer.empty()) view["byteOffset"] = model.buffer.size();
     model.buffer += png;
-    const int image = model.append(
-        "images", {{"bufferView", model.append("bufferViews", std::move(view))},
-                   {"mimeType", "image/png"},
-                   {"name", "cap"}});
+    const int image =
+        model.append("images", {{"bufferView", model.append("bufferViews", std::move(view))},
+                                {"mimeType", "image/png"},
+                                {"name", "cap"}});
     const int sampler = model.append("samplers", {{"magFilter", linearFilter},
                                                   {"minFilter", linearMipmapLinearFilter},
                                                   {"wrapS", clampToEdge},
@@ -347,13 +347,13 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress,
+std::string gltfFile(const Mesh& mesh, bool binary, const Provenance& provenance, bool compress,
                      const std::string& capTexture) {
-    return gltfLodFile({&mesh}, {}, binary, software, compress, capTexture);
+    return gltfLodFile({&mesh}, {}, binary, provenance, compress, capTexture);
 }
 
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const std::string& software, bool compress,
+                        bool binary, const Provenance& provenance, bool compress,
                         const std::string& capTexture) {
     GltfModel model;
     if (compress) model.quantization = quantizationOf(levels);
@@ -361,8 +361,10 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     const Mesh& mesh = *levels.front();
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
-    const Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
-    model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
+    Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
+    if (!provenance.traits.empty()) extras["traits"] = Json::parse(provenance.traits);
+    model.json["asset"] = {
+        {"extras", extras}, {"generator", provenance.software}, {"version", "2.0"}};
     std::vector<LevelNode> nodes;
     for (size_t k = 0; k < levels.size(); ++k) {
         // Levels are named as engines' importers group them, finest first: toadstool_LOD0,

@@ -101,7 +101,8 @@ void MeshSink::end() {
     for (const auto& t : primitiveTriangles(primitive_, int(vertices_.size()))) {
         if (hasZeroArea(vertices_[t[0]], vertices_[t[1]], vertices_[t[2]])) continue;
         for (int corner : t) {
-            if (numbers_[corner] == unnumbered) numbers_[corner] = index_.indexOf(vertices_[corner]);
+            if (numbers_[corner] == unnumbered)
+                numbers_[corner] = index_.indexOf(vertices_[corner]);
             part_.indices.push_back(numbers_[corner]);
         }
     }

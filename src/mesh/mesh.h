@@ -17,8 +17,8 @@ namespace zelkrin::internal {
 
 // The mesh types are the library's public ones.
 using zelkrin::Mesh;
-using zelkrin::Part;
 using zelkrin::Origin;
+using zelkrin::Part;
 
 // Vertices and triangles of a part, three floats or indices each.
 inline size_t vertexCount(const Part& part) {
@@ -100,7 +100,7 @@ private:
     double scale_;
     Primitive primitive_ = Primitive::triangles;
     std::array<float, 3> normal_ = {0, 1, 0};
-    std::vector<MeshVertex> vertices_;  // of the primitive under way
+    std::vector<MeshVertex> vertices_;    // of the primitive under way
     std::vector<std::uint32_t> numbers_;  // each one's number in the part, once it has one
 };
 

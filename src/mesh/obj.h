@@ -4,14 +4,16 @@
 #include <string>
 
 #include "mesh/mesh.h"
+#include "mesh/provenance.h"
 
 namespace zelkrin::internal {
 
-// The OBJ text, naming `mtlName` (the MTL file beside it) in its mtllib line; `software`
-// names the program in its first comment, and `frame`, the second, says how the mesh stands.
-std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software,
+// The OBJ text, naming `mtlName` (the MTL file beside it) in its mtllib line; its first
+// comment names the program, the seed and the generation, the next the traits set if any,
+// and the one after, `frame`, says how the mesh stands. The MTL starts with the same.
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const Provenance& provenance,
                     const std::string& frame);
 
-std::string mtlFile(const Mesh& mesh, const std::string& software);
+std::string mtlFile(const Mesh& mesh, const Provenance& provenance);
 
 }  // namespace zelkrin::internal

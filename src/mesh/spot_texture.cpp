@@ -58,8 +58,8 @@ double CapOfTexture::clearance(double u, double v) const {
     const std::array<float, 3> p = point(u, v);
     double nearest = HUGE_VAL;
     for (const Spot& spot : toadstool_.spots) {
-        const double away = std::hypot(double(p[0]) - spot.x, double(p[1]) - spot.y,
-                                       double(p[2]) - spot.z);
+        const double away =
+            std::hypot(double(p[0]) - spot.x, double(p[1]) - spot.y, double(p[2]) - spot.z);
         nearest = std::min(nearest, away - std::sqrt(double(spot.radiusSq)));
     }
     return nearest;
@@ -100,8 +100,11 @@ Image spotTexture(const GrownToadstool& toadstool, int size) {
         }
     }
     const Rgb& c = toadstool.capColor;
+    const Rgb& s = toadstool.spotColor;
     const double capLinear[3] = {linearFromSrgb(c.red), linearFromSrgb(c.green),
                                  linearFromSrgb(c.blue)};
+    const double spotLinear[3] = {linearFromSrgb(s.red), linearFromSrgb(s.green),
+                                  linearFromSrgb(s.blue)};
     Image image{size, size, std::vector<std::uint8_t>(size_t(size) * size * 3), 3};
     for (int row = 0; row < size; ++row) {
         for (int column = 0; column < size; ++column) {
@@ -110,7 +113,8 @@ Image spotTexture(const GrownToadstool& toadstool, int size) {
                 inside[at] + inside[at + 1] + inside[at + corners] + inside[at + corners + 1];
             const double share = spotShare(cap, size, column, row, cornersInside);
             std::uint8_t* pixel = &image.pixels[(size_t(row) * size + column) * 3];
-            for (int k = 0; k < 3; ++k) pixel[k] = srgbByte(capLinear[k] * (1 - share) + share);
+            for (int k = 0; k < 3; ++k)
+                pixel[k] = srgbByte(capLinear[k] * (1 - share) + spotLinear[k] * share);
         }
     }
     return image;

@@ -33,18 +33,28 @@ void appendFloats(std::string& out, const Point& p) {
 }
 
 // Not "solid" at the start, which readers take for the text format.
-std::string header(const Mesh& mesh, const std::string& software) {
-    std::string text = software + ": seed " + std::to_string(mesh.seed) + ", generation " +
-                       std::to_string(mesh.generation) + ", millimetres, Z up";
+// The traits follow where the header has room for them all; a part of them would not
+// make the toadstool again, so the header then says that they are left out.
+std::string header(const Mesh& mesh, const Provenance& provenance) {
+    std::string text = provenance.software + ": seed " + std::to_string(mesh.seed) +
+                       ", generation " + std::to_string(mesh.generation);
+    const std::string traits = ", traits " + provenance.traits;
+    if (provenance.traits.empty()) {
+        text += ", millimetres, Z up";
+    } else if (text.size() + traits.size() <= headerSize) {
+        text += traits;
+    } else {
+        text += ", traits set (too long for this header)";
+    }
     text.resize(headerSize, ' ');
     return text;
 }
 
 }  // namespace
 
-std::string stlFile(const Mesh& mesh, const std::string& software) {
+std::string stlFile(const Mesh& mesh, const Provenance& provenance) {
     const size_t triangles = triangleCount(mesh);
-    std::string out = header(mesh, software);
+    std::string out = header(mesh, provenance);
     out.reserve(headerSize + 4 + 50 * triangles);
     appendLittleEndian(out, std::uint32_t(triangles));
     const float lowest = float(boundsOf({&mesh}).low[1]);

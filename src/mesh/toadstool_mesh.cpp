@@ -9,14 +9,14 @@ Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int
     Mesh mesh{seed, generation, {}};
     const DetailedSweep detailed(toadstool, detail, spots);
     const Sweep sweep = detailed.sweep();
-    const Rgb& cap = toadstool.capColor;
     for (const PieceOfObject& piece : pieces) {
         Part part;
         part.name = pieceName(piece.piece);
-        // Object 1 is lit in the cap colour, object 2 in white, as in the viewer.
-        const bool inCapColour = piece.object == 1 && spots == SpotStyle::cut;
-        part.color = inCapColour ? std::array<float, 3>{cap.red, cap.green, cap.blue}
-                                 : std::array<float, 3>{1, 1, 1};
+        // A painted cap is white under its texture, which holds the colours.
+        const Rgb color = piece.object == 1 && spots == SpotStyle::painted
+                              ? white
+                              : pieceColor(toadstool, piece.piece);
+        part.color = {color.red, color.green, color.blue};
         // Each facet of the cap and the stem has four corners of its own; the spots are few.
         const size_t facets = size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
         MeshSink sink(part, scale, piece.piece == Piece::spots ? 0 : 4 * facets);

@@ -180,7 +180,7 @@ void sweepStem(Sink& sink, const Sweep& sweep, const StemUvs& uvs = {}) {
 }
 
 // The toadstool's three pieces, each in one of the two display lists: object 1 is lit in
-// the cap colour, object 2 in white.
+// the cap colour, object 2 in the spots' and the stem's, white unless traits set them.
 enum class Piece { cap, spots, stem };
 
 struct PieceOfObject {
@@ -193,6 +193,17 @@ constexpr PieceOfObject pieces[3] = {
     {Piece::spots, 2},  // the cap inside the spots, pass 1
     {Piece::stem, 2},
 };
+
+inline const Rgb& pieceColor(const GrownToadstool& toadstool, Piece piece) {
+    switch (piece) {
+        case Piece::cap:
+            return toadstool.capColor;
+        case Piece::spots:
+            return toadstool.spotColor;
+        default:
+            return toadstool.stemColor;
+    }
+}
 
 inline const char* pieceName(Piece piece) {
     switch (piece) {

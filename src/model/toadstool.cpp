@@ -137,4 +137,8 @@ TraitValues traitValuesOf(std::uint32_t seed, int generation) {
     return drawTraits(random);
 }
 
+GrownToadstool toadstoolOf(std::uint32_t seed, int generation, const Traits& set) {
+    return grownFrom(withTraits(traitValuesOf(seed, generation), set));
+}
+
 }  // namespace zelkrin::internal

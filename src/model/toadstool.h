@@ -54,4 +54,8 @@ Random skipToGeneration(std::uint32_t seed, int generation);
 GrownToadstool toadstoolOf(std::uint32_t seed, int generation);
 TraitValues traitValuesOf(std::uint32_t seed, int generation);
 
+// Generation N of the seed with the traits that are set in place of the seed's; throws as
+// withTraits does.
+GrownToadstool toadstoolOf(std::uint32_t seed, int generation, const Traits& set);
+
 }  // namespace zelkrin::internal

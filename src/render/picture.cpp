@@ -3,11 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/png.h"
+#include "model/traits_json.h"
 #include "render/banded_png.h"
 #include "render/cell_label.h"
 #include "render/contact_sheet.h"
 #include "render/offscreen.h"
-#include "mesh/png.h"
 
 namespace zelkrin::internal {
 
@@ -21,6 +22,7 @@ bool hasWrapped(const PictureRequest& request, int cell) {
 // Software, and what the picture shows, so that it still says so away from the terminal.
 std::vector<PngText> pictureTexts(const PictureRequest& r) {
     std::vector<PngText> texts = {{"Software", r.software}};
+    if (r.traits != Traits{}) texts.push_back({"Traits", traitsJson(r.traits)});
     if (r.count == 1) {
         texts.push_back({"Title", "Toadstool, " + toadstoolText(r.seed, r.generation)});
         return texts;
@@ -91,7 +93,7 @@ std::string pictureFile(const PictureRequest& o, const GrownToadstool& first,
         // The first cell's toadstool is the one the call has grown already.
         return [&o, &first, painter](int cell) {
             Image picture = painter->renderer.render(
-                cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation));
+                cell == 0 ? first : toadstoolOf(cellSeed(o, cell), o.generation, o.traits));
             labelCell(picture, cellSeedText(o, cell));
             return picture;
         };

@@ -19,6 +19,7 @@ struct PictureRequest {
     int jobs;              // worker processes that render a sheet's cells, at least 1
     std::string software;  // the program, named in the file
     bool transparent;      // RGBA with a transparent background, not RGB on black
+    Traits traits = {};    // set on every cell's toadstool; named in the file
 };
 
 // "seed S, generation N", as every line and picture names a toadstool.

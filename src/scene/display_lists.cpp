@@ -9,30 +9,29 @@ namespace {
 
 const float object1Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 const float object2Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-const float object2Diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-void setLightColors(const float ambient[4], const float diffuse[4]) {
+void setLightColors(const float ambient[4], const Rgb& diffuse) {
+    const float diffuseColor[4] = {diffuse.red, diffuse.green, diffuse.blue, 1.0f};
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuseColor);
     glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
 }
 
 }  // namespace
 
 void drawObject(int object, const GrownToadstool& toadstool, const CapGrid& grid) {
-    // A list records the colour's values, so each list keeps its own generation's.
-    const Rgb& c = toadstool.capColor;
-    const float capColor[4] = {c.red, c.green, c.blue, 1.0f};
-    if (object == 1) {
-        setLightColors(object1Ambient, capColor);
-    } else {
-        setLightColors(object2Ambient, object2Diffuse);
-    }
+    // A list records the colours' values, so each list keeps its own generation's. The light
+    // changes only where a piece's colour differs from the one before it in the list.
+    const float* ambient = object == 1 ? object1Ambient : object2Ambient;
+    const Rgb* lit = nullptr;
     GlSink gl;
     const Sweep sweep = viewerSweep(toadstool.outline);
     for (const PieceOfObject& p : pieces) {
-        if (p.object == object) sweepPiece(gl, sweep, grid.view(), p.piece);
+        if (p.object != object) continue;
+        const Rgb& color = pieceColor(toadstool, p.piece);
+        if (!lit || color != *lit) setLightColors(ambient, *(lit = &color));
+        sweepPiece(gl, sweep, grid.view(), p.piece);
     }
 }
 
