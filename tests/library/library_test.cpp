@@ -460,3 +460,65 @@ TEST(Writers, RandomEditsOfARealMeshAreWrittenOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Traits, AToadstoolsTraitsGrowItAgainAndSetTraitsShowInItsMesh) {
+    const zelkrin::Toadstool seeds = zelkrin::grow(1797933600u, 2);
+    EXPECT_EQ(zelkrin::grow(1797933600u, 2, {}), seeds);
+    const zelkrin::Traits all = zelkrin::traitsOf(seeds);
+    ASSERT_TRUE(all.capWidth && all.capHue && all.spotCount && all.spotColor);
+    EXPECT_FALSE(all.capColor);
+    EXPECT_EQ(*all.spotCount, 5);
+    EXPECT_EQ(all.spots.size(), 5u);
+    // The seed's traits, set on another seed, make the same mesh; a toadstool with traits set
+    // is another toadstool, though its seed and generation are the same.
+    const zelkrin::Toadstool again =
+        zelkrin::grow(7, 1, zelkrin::traitsFromJson(zelkrin::traitsJson(all)));
+    zelkrin::Mesh fromSeed = zelkrin::buildMesh(seeds, {1.0, 32});
+    zelkrin::Mesh fromTraits = zelkrin::buildMesh(again, {1.0, 32});
+    fromTraits.seed = fromSeed.seed;
+    fromTraits.generation = fromSeed.generation;
+    EXPECT_EQ(fromTraits, fromSeed);
+    EXPECT_NE(zelkrin::grow(1797933600u, 2, all), seeds);
+
+    zelkrin::Traits red;
+    red.capColor = zelkrin::Color{200 / 255.0f, 16 / 255.0f, 46 / 255.0f};
+    red.stemColor = zelkrin::Color{0.5f, 0.4f, 0.3f};
+    red.spotCount = 0;
+    const zelkrin::Toadstool t = zelkrin::grow(1797933600u, 2, red);
+    EXPECT_EQ(t.capColor(), *red.capColor);
+    const zelkrin::Mesh mesh = zelkrin::buildMesh(t, {1.0, 64});
+    EXPECT_EQ(mesh.parts[0].color, *red.capColor);
+    EXPECT_TRUE(mesh.parts[1].indices.empty());
+    EXPECT_EQ(mesh.parts[2].color, *red.stemColor);
+    EXPECT_EQ(zelkrin::traitsOf(t).capColor, red.capColor);
+}
+
+TEST(Traits, BadTraitsAreRefusedOnceNamingTheTrait) {
+    zelkrin::Traits wide;
+    wide.capWidth = 12;
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { zelkrin::grow(1, 1, wide); },
+         "zelkrin::grow: capWidth must be from 7 to 10.5, not 12"},
+        {[] { zelkrin::traitsFromJson(R"({"capColour": "#ffffff"})"); },
+         "zelkrin::traitsFromJson: unknown trait capColour"},
+        {[] { zelkrin::traitsFromJson("7"); },
+         "zelkrin::traitsFromJson: the traits must be a JSON object"},
+        {[&] { zelkrin::grow(1, 0, wide); },
+         "zelkrin::grow: the generation must be from 1 to 1000000, not 0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message << ": taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+}  // namespace

@@ -6,11 +6,15 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
+#include "mesh/foot.h"
 #include "meshes.h"
 #include "model/detailed_sweep.h"
+#include "model/traits_json.h"
+#include "random_traits.h"
 
 namespace {
 
@@ -230,6 +234,55 @@ TEST(Uvs, AreaDistortionStaysWithinAFactorOfFourOnMostOfTheSurface) {
                 EXPECT_GE(within, 0.95) << chart[0]->name;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+double partArea(const Part& part) {
+    double area = 0;
+    for (size_t t = 0; t < triangleCount(part); ++t) area += surfaceArea(part, t);
+    return area;
+}
+
+// Any traits, at their ends and between: one closed surface at every detail, an STL on its
+// flat foot that is closed too, texture coordinates that neither flip, collapse nor
+// overlap, and spots that cut the cap into pieces that cover it once.
+TEST(Traits, AnyTraitsMakeOneClosedSurfaceWithValidUvsAndSpotsThatCutTheCap) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 60; ++round) {
+        const int detail = details[round % std::size(details)];
+        if (detail > 128) continue;
+        const std::uint32_t seed = rng();
+        const Traits set = randomTraits(rng);
+        const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
+        SCOPED_TRACE("detail " + std::to_string(detail) + " seed " + std::to_string(seed) + " " +
+                     traitsJson(set));
+        const Mesh mesh = modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot);
+        EXPECT_EQ(unmatchedEdges(mesh), 0u);
+        EXPECT_EQ(unmatchedEdges(flatFootMesh(mesh)), 0u);
+        for (const auto& chart : charts(mesh)) {
+            std::vector<UvTriangle> triangles;
+            for (const Part* part : chart) {
+                for (float c : part->uvs) ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << c;
+                for (size_t t = 0; t < triangleCount(*part); ++t) {
+                    triangles.push_back(uvTriangle(*part, t));
+                    EXPECT_GE(signedArea(triangles.back()), 0.0);
+                }
+            }
+            EXPECT_EQ(overlappingPairs(triangles), 0u) << chart[0]->name;
+        }
+        GrownToadstool bare = toadstool;
+        bare.spots.clear();
+        const Mesh whole = modelFileMesh(bare, seed, 1, 1.0, detail, Origin::foot);
+        EXPECT_EQ(triangleCount(whole.parts[1]), 0u);
+        EXPECT_NEAR(partArea(mesh.parts[0]) + partArea(mesh.parts[1]), partArea(whole.parts[0]),
+                    1e-4 * partArea(whole.parts[0]));
+        if (set.spotCount == 0) EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
+        const Rgb& spots = toadstool.spotColor;
+        EXPECT_EQ(mesh.parts[1].color, (std::array<float, 3>{spots.red, spots.green, spots.blue}));
     }
 }
 
