@@ -6,8 +6,8 @@
 //     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
-// Version 3.2 added traits (<zelkrin/traits.h>): grow with traits, traitsOf, and traits as
-// JSON; a toadstool now equals another when its traits do too.
+// Version 3.2 added traits (<zelkrin/traits.h>): grow with traits, traitsOf, traits as JSON
+// and presets; a toadstool now equals another when its traits do too.
 // Version 3.1 added stlBytes and the C interface of <zelkrin/zelkrin_c.h>.
 // Version 3 (soname libzelkrin.so.3) against 2: MeshOptions gained `origin`, whose
 // default puts the stem's foot at y = 0 (Origin::centre keeps version 2's frame), so its
@@ -103,6 +103,12 @@ ZELKRIN_API Traits traitsOf(const Toadstool& toadstool);
 // grow checks the ranges.
 ZELKRIN_API std::string traitsJson(const Traits& traits, bool oneTraitALine = false);
 ZELKRIN_API Traits traitsFromJson(const std::string& json);
+
+// The named looks that ship with the library ("fly-agaric", "pale", …), in alphabetical
+// order, and one of them as traits; presetTraits throws std::invalid_argument for a name
+// that is none of them, naming them.
+ZELKRIN_API std::vector<std::string> presetNames();
+ZELKRIN_API Traits presetTraits(const std::string& name);
 
 // How a mesh is sized, sampled and placed: MeshOptions{} for the defaults,
 // MeshOptions{scale, detail} or MeshOptions{scale, detail, origin}. One number alone does

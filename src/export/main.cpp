@@ -20,6 +20,7 @@
 #include "export/options.h"
 #include "export/output_file.h"
 #include "export/progress.h"
+#include "export/trait_options.h"
 #include "mesh/file_mesh.h"
 #include "mesh/foot.h"
 #include "mesh/gltf.h"
@@ -27,6 +28,8 @@
 #include "mesh/smooth_normals.h"
 #include "mesh/spot_texture.h"
 #include "mesh/stl.h"
+#include "model/presets.h"
+#include "model/traits_json.h"
 #include "render/contact_sheet.h"
 #include "render/picture.h"
 
@@ -101,9 +104,28 @@ struct Arguments {
     std::string base;
     std::string origin;
     PictureSize size;
+    TraitSources traits{{}, {}, std::vector<std::string>(traitOptions().size())};
     std::vector<std::string> outputs;
     Options options;
 };
+
+void addTraitOptions(CLI::App& app, Arguments& a) {
+    app.add_option("--preset", a.traits.preset,
+                   "a named look, laid under the traits below: " + presetNamesText())
+        ->type_name("NAME");
+    app.add_option("--traits", a.traits.traitsFile,
+                   "a JSON trait file, as --print-traits writes one, laid over --preset")
+        ->type_name("FILE.json");
+    const std::vector<TraitOption>& options = traitOptions();
+    for (size_t k = 0; k < options.size(); ++k) {
+        const bool color = std::string(options[k].option).find("color") != std::string::npos;
+        app.add_option(options[k].option, a.traits.optionTexts[k], traitOptionHelp(options[k]))
+            ->type_name(color ? "#RRGGBB" : "N");
+    }
+    app.add_flag("--print-traits", a.options.printTraits,
+                 "write the toadstool's traits, the seed's with those set, as JSON to standard "
+                 "output; files given are written too, without a line for each");
+}
 
 // An option that takes one of a few words, its default named in the help.
 template <typename T>
@@ -166,7 +188,8 @@ void addOptions(CLI::App& app, Arguments& a) {
                  "at more than 60 degrees, for engines; the viewer's facets are flat");
     app.add_option("--texture", o.textureSize,
                    "a .glb or .gltf whose cap is painted, spots and all, by a texture of N pixels "
-                   "square, " + textureSizeRangeText() +
+                   "square, " +
+                       textureSizeRangeText() +
                        ", so that every level shows the spots of the finest; 1024 suits most")
         ->type_name("N")
         ->transform(checkedNumber(parseTextureSize));
@@ -189,6 +212,7 @@ void addOptions(CLI::App& app, Arguments& a) {
                     "how an .stl stands: flat, on a disc cut from the stem's dome, or round, on "
                     "the dome",
                     "flat|round", o.base, parseBase, baseText);
+    addTraitOptions(app, a);
     app.add_flag("--transparent", o.transparent,
                  "a .png's background transparent (RGBA), not black (RGB)");
     app.add_flag("-q,--quiet", o.quiet,
@@ -218,6 +242,7 @@ Options optionsFrom(Arguments& a) {
     if (!a.base.empty()) o.base = parseBase(a.base);
     if (!a.origin.empty()) o.origin = parseOrigin(a.origin);
     o.toadstoolHeight = a.height;
+    o.traits = traitsOf(a.traits);
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;
@@ -319,9 +344,15 @@ double scaleOf(const Options& o, ModelMeshes& meshes, const GrownToadstool& toad
     return scale;
 }
 
+// The program, and the traits set where there are any: what every file says of itself.
+Provenance provenanceOf(const Options& o) {
+    return Provenance(software, o.traits == Traits{} ? "" : traitsJson(o.traits));
+}
+
 void planModel(Plan& plan, const Options& o, const Output& out, const GrownToadstool& toadstool,
                ModelMeshes& meshes) {
     const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
+    const Provenance provenance = provenanceOf(o);
     if (isGltf(out.format) && !o.lods.empty()) {
         const double scale = scaleOf(o, meshes, toadstool, o.lods.front(), false);
         std::vector<Mesh> levels = levelsAt(meshes, o, toadstool, scale);
@@ -336,11 +367,11 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         const std::string& texture = capTexture(meshes, o, toadstool);
         plan.files.push_back(
             {out.path, gltfLodFile(levelPointers(levels), o.lods, out.format == Format::glb,
-                                   software, o.compress, texture)});
+                                   provenance, o.compress, texture)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         for (size_t k = 0; o.split && k < levels.size(); ++k) {
             const std::string path = levelPathFor(out.path, int(k));
-            plan.files.push_back({path, gltfFile(levels[k], out.format == Format::glb, software,
+            plan.files.push_back({path, gltfFile(levels[k], out.format == Format::glb, provenance,
                                                  o.compress, texture)});
             plan.lines.push_back("wrote " + path + made + trianglesText(levels[k]) + " at detail " +
                                  std::to_string(o.lods[k]));
@@ -349,11 +380,11 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     }
     const bool footed = out.format == Format::stl && o.base == Base::flat;
     const SpotStyle spots = isGltf(out.format) ? gltfSpots(o) : SpotStyle::cut;
-    const Mesh& mesh = meshAt(meshes, o, toadstool,
-                              scaleOf(o, meshes, toadstool, o.detail, footed), o.detail, spots);
+    const Mesh& mesh = meshAt(meshes, o, toadstool, scaleOf(o, meshes, toadstool, o.detail, footed),
+                              o.detail, spots);
     if (out.format == Format::stl) {
         const Mesh standing = footed ? flatFootMesh(mesh) : mesh;
-        plan.files.push_back({out.path, stlFile(standing, software)});
+        plan.files.push_back({out.path, stlFile(standing, provenance)});
         plan.lines.push_back("wrote " + out.path + made + trianglesText(standing));
         return;
     }
@@ -363,14 +394,15 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     switch (out.format) {
         case Format::obj: {
             const std::string mtl = mtlPathFor(out.path);
-            plan.files.push_back({out.path, objFile(written, fileName(mtl), software, objFrame)});
-            plan.files.push_back({mtl, mtlFile(written, software)});
+            plan.files.push_back({out.path, objFile(written, fileName(mtl), provenance, objFrame)});
+            plan.files.push_back({mtl, mtlFile(written, provenance)});
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;
         }
         default:
-            plan.files.push_back({out.path, gltfFile(written, out.format == Format::glb, software,
-                                                     o.compress, capTexture(meshes, o, toadstool))});
+            plan.files.push_back(
+                {out.path, gltfFile(written, out.format == Format::glb, provenance, o.compress,
+                                    capTexture(meshes, o, toadstool))});
     }
 }
 
@@ -426,7 +458,7 @@ void run(const Options& o) {
     // Every output's bytes are made before any file is written, so a failure to make one
     // (no EGL for a picture) leaves every target as it was. Each is made once, and one
     // toadstool serves every output.
-    const GrownToadstool toadstool = toadstoolOf(o.seed, o.generation);
+    const GrownToadstool toadstool = toadstoolOf(o.seed, o.generation, o.traits);
     const PictureRequest request = pictureRequest(o, software);
     ModelMeshes meshes;
     std::optional<std::string> picture;
@@ -440,6 +472,11 @@ void run(const Options& o) {
         }
     }
     writeFiles(plan.files);
+    if (o.printTraits) {
+        const TraitValues values = withTraits(traitValuesOf(o.seed, o.generation), o.traits);
+        std::printf("%s\n", traitsJson(traitsFrom(values), true).c_str());
+        return;
+    }
     if (o.quiet) return;
     for (const std::string& line : plan.lines) std::printf("%s\n", line.c_str());
 }
@@ -476,10 +513,9 @@ int parseAndRun(int argc, char** argv) {
     try {
         const Options options = optionsFrom(arguments);
         std::vector<std::string> given;
-        for (const char* name :
-             {"--scale", "--height", "--detail", "--lods", "--split", "--smooth", "--origin",
-              "--compress", "--texture", "--base", "--size", "--count", "--jobs",
-              "--transparent"}) {
+        for (const char* name : {"--scale", "--height", "--detail", "--lods", "--split", "--smooth",
+                                 "--origin", "--compress", "--texture", "--base", "--size",
+                                 "--count", "--jobs", "--transparent"}) {
             if (app.count(name) != 0) given.push_back(name);
         }
         if (app.count("--scale") != 0 && app.count("--height") != 0) {

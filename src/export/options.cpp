@@ -229,7 +229,8 @@ std::string baseText(Base base) {
 }
 
 PictureRequest pictureRequest(const Options& o, const std::string& software) {
-    return {o.seed, o.generation, o.width, o.height, o.count, o.jobs, software, o.transparent};
+    return {o.seed, o.generation, o.width,       o.height, o.count,
+            o.jobs, software,     o.transparent, o.traits};
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
@@ -256,8 +257,9 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
         {"--split", gltf && !o.lods.empty(),
          "only a .glb or .gltf with --lods has levels to split"},
         {"--compress", gltf, "only a .glb or .gltf is compressed"},
-        {"--texture", gltf, "only a .glb or .gltf holds a texture; an .obj and an .stl keep "
-                            "the spots in their geometry"},
+        {"--texture", gltf,
+         "only a .glb or .gltf holds a texture; an .obj and an .stl keep "
+         "the spots in their geometry"},
         {"--base", stl, "only an .stl stands on a base"},
         {"--smooth", gltf || obj, "only a .glb, .gltf or .obj holds the vertices' normals"},
         {"--origin", gltf || obj,
@@ -276,7 +278,9 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
 }
 
 void checkCombination(const Options& options) {
-    if (options.outputs.empty()) throw UsageError("no output file given (for example cap.glb)");
+    if (options.outputs.empty() && !options.printTraits) {
+        throw UsageError("no output file given (for example cap.glb)");
+    }
     for (const Output& output : options.outputs) {
         if (output.format == Format::obj) checkObjName(output.path);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/traits.h"
 #include "render/picture.h"
 
 namespace zelkrin::internal {
@@ -50,6 +51,8 @@ struct Options {
     int textureSize = 0;           // a glTF's spots painted by a texture this size; 0 for none
     Base base = Base::flat;        // an STL's foot
     Origin origin = Origin::foot;  // a glTF's or OBJ's origin
+    Traits traits;                 // set in place of the seed's, in every output
+    bool printTraits = false;      // the toadstool's traits as JSON on standard output
     std::vector<Output> outputs;
 };
 
@@ -96,8 +99,8 @@ PictureRequest pictureRequest(const Options& options, const std::string& softwar
 std::vector<std::string> unusedOptions(const Options& options,
                                        const std::vector<std::string>& given);
 
-// Checks what no single option can: at least one output, a contact sheet that fits the
-// size limit, and .obj names whose .mtl an mtllib line can name.
+// Checks what no single option can: at least one output (or --print-traits), a contact sheet that
+// fits the size limit, and .obj names whose .mtl an mtllib line can name.
 void checkCombination(const Options& options);
 
 }  // namespace zelkrin::internal

@@ -11,6 +11,8 @@ file(GLOB model_sources CONFIGURE_DEPENDS ${ZELKRIN_SOURCE_DIR}/src/model/*.cpp)
 file(GLOB mesh_sources CONFIGURE_DEPENDS ${ZELKRIN_SOURCE_DIR}/src/mesh/*.cpp)
 list(REMOVE_ITEM mesh_sources ${ZELKRIN_SOURCE_DIR}/src/mesh/meshopt_encoding.cpp
   ${ZELKRIN_SOURCE_DIR}/src/mesh/png.cpp)
-set(library_sources ${model_sources} ${mesh_sources}
+include(${ZELKRIN_SOURCE_DIR}/src/model/presets.cmake)
+zelkrin_presets_source(${CMAKE_BINARY_DIR}/presets.cpp)
+set(library_sources ${model_sources} ${CMAKE_BINARY_DIR}/presets.cpp ${mesh_sources}
   ${ZELKRIN_SOURCE_DIR}/src/library/zelkrin.cpp)
 set(library_include_dirs ${ZELKRIN_SOURCE_DIR}/src ${ZELKRIN_SOURCE_DIR}/include ${json_include})

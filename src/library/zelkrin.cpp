@@ -10,6 +10,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/obj.h"
 #include "mesh/stl.h"
+#include "model/presets.h"
 #include "model/traits_json.h"
 
 namespace zelkrin {
@@ -103,6 +104,20 @@ Traits traitsOf(const Toadstool& toadstool) {
 
 std::string traitsJson(const Traits& traits, bool oneTraitALine) {
     return internal::traitsJson(traits, oneTraitALine);
+}
+
+std::vector<std::string> presetNames() {
+    std::vector<std::string> names;
+    for (const internal::Preset& preset : internal::presets()) names.push_back(preset.name);
+    return names;
+}
+
+Traits presetTraits(const std::string& name) {
+    try {
+        return internal::traitsFromJson(internal::presetNamed(name).json);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("zelkrin::presetTraits: ") + e.what());
+    }
 }
 
 Traits traitsFromJson(const std::string& json) {

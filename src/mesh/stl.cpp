@@ -44,7 +44,7 @@ std::string header(const Mesh& mesh, const Provenance& provenance) {
     } else if (text.size() + traits.size() <= headerSize) {
         text += traits;
     } else {
-        text += ", traits set (too long for this header)";
+        text += ", traits set, too long to hold";
     }
     text.resize(headerSize, ' ');
     return text;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "model/spots.h"
@@ -18,13 +19,13 @@ struct Binding {
     std::optional<double> Traits::*member;
     double (*read)(const TraitValues&);
     void (*write)(TraitValues&, double);
-    bool storedAsFloat;
+    Keeping kept;
 };
 
 #define ZELKRIN_SHAPE_TRAIT(field)                                                    \
     Binding {                                                                         \
 #field, &Traits::field, [](const TraitValues& v) { return double(v.shape.field); }, \
-            [](TraitValues& v, double x) { v.shape.field = static_cast<float>(x); }, true \
+            [](TraitValues& v, double x) { v.shape.field = static_cast<float>(x); }, keptAsFloat \
     }
 
 // The number traits of <zelkrin/traits.h>, in its order.
@@ -42,16 +43,18 @@ const Binding (&bindings())[bindingCount] {
         ZELKRIN_SHAPE_TRAIT(stemSwell),
         ZELKRIN_SHAPE_TRAIT(stemShoulder),
         {"stemBulge", &Traits::stemBulge, [](const TraitValues& v) { return v.shape.stemBulge; },
-         [](TraitValues& v, double x) { v.shape.stemBulge = x; }, false},
+         [](TraitValues& v, double x) { v.shape.stemBulge = x; }, keptExactly},
         ZELKRIN_SHAPE_TRAIT(stemBulgeHeight),
         ZELKRIN_SHAPE_TRAIT(stemFoot),
         {"capHue", &Traits::capHue, [](const TraitValues& v) { return 60.0 * v.capHsv.hue; },
-         [](TraitValues& v, double x) { v.capHsv.hue = static_cast<float>(x / 60.0); }, false},
+         [](TraitValues& v, double x) { v.capHsv.hue = static_cast<float>(x / 60.0); },
+         keptAsSixths},
         {"capSaturation", &Traits::capSaturation,
          [](const TraitValues& v) { return double(v.capHsv.saturation); },
-         [](TraitValues& v, double x) { v.capHsv.saturation = static_cast<float>(x); }, true},
+         [](TraitValues& v, double x) { v.capHsv.saturation = static_cast<float>(x); },
+         keptAsFloat},
         {"capValue", &Traits::capValue, [](const TraitValues& v) { return double(v.capHsv.value); },
-         [](TraitValues& v, double x) { v.capHsv.value = static_cast<float>(x); }, true},
+         [](TraitValues& v, double x) { v.capHsv.value = static_cast<float>(x); }, keptAsFloat},
     };
     return table;
 }
@@ -69,31 +72,29 @@ TraitValues valuesAtDraw(double u) {
 
 template <typename Holder>
 NumberTrait<Holder> withRange(const char* name, std::optional<double> Holder::*member,
-                              double atZero, double atOne, bool storedAsFloat) {
-    return {name, member, std::fmin(atZero, atOne), std::fmax(atZero, atOne), storedAsFloat};
+                              double atZero, double atOne, Keeping kept) {
+    return {name, member, std::fmin(atZero, atOne), std::fmax(atZero, atOne), kept};
 }
 
-// A number as it is kept: rounded once to float where the model stores a float.
-template <typename Holder>
-double stored(const NumberTrait<Holder>& trait, double value) {
-    return trait.storedAsFloat ? double(static_cast<float>(value)) : value;
-}
-
-// The shortest decimal that reads back as `value`, or as its float where it is one.
-std::string shortestText(double value, bool asFloat) {
+// The shortest decimal that reads back as `value` where both are kept as `kept` keeps
+// them; without an exponent where the value is one a person would write without one.
+std::string shortestText(double value, Keeping kept) {
+    const bool plain = std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15;
+    const double wanted = kept(value);
     char text[40];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
-        const double back = std::strtod(text, nullptr);
-        if (asFloat ? static_cast<float>(back) == static_cast<float>(value) : back == value) break;
+        const double back = kept(std::strtod(text, nullptr));
+        const bool same = back == wanted || (std::isnan(back) && std::isnan(wanted));
+        if (same && (!plain || !std::strchr(text, 'e'))) break;
     }
     return text;
 }
 
 template <typename Holder>
 std::string rangeText(const NumberTrait<Holder>& trait) {
-    return "from " + shortestText(trait.low, trait.storedAsFloat) + " to " +
-           shortestText(trait.high, trait.storedAsFloat);
+    return "from " + shortestText(trait.low, trait.kept) + " to " +
+           shortestText(trait.high, trait.kept);
 }
 
 [[noreturn]] void refuse(const std::string& message) {
@@ -103,7 +104,7 @@ std::string rangeText(const NumberTrait<Holder>& trait) {
 // The trait's value, checked against its range.
 template <typename Holder>
 double checked(const NumberTrait<Holder>& trait, const std::string& name, double value) {
-    const double kept = stored(trait, value);
+    const double kept = trait.kept(value);
     if (!(kept >= trait.low && kept <= trait.high)) {
         refuse(name + " must be " + rangeText(trait) + ", not " + numberText(value));
     }
@@ -159,8 +160,20 @@ bool isCapHsv(const NumberTrait<Traits>& trait) {
 
 }  // namespace
 
-std::string numberText(double value, bool asFloat) {
-    return shortestText(value, asFloat);
+double keptExactly(double value) {
+    return value;
+}
+
+double keptAsFloat(double value) {
+    return double(static_cast<float>(value));
+}
+
+double keptAsSixths(double degrees) {
+    return 60.0 * double(static_cast<float>(degrees / 60.0));
+}
+
+std::string numberText(double value, Keeping kept) {
+    return shortestText(value, kept);
 }
 
 const std::vector<NumberTrait<Traits>>& numberTraits() {
@@ -168,8 +181,7 @@ const std::vector<NumberTrait<Traits>>& numberTraits() {
         const TraitValues atZero = valuesAtDraw(0.0), atOne = valuesAtDraw(1.0);
         std::vector<NumberTrait<Traits>> t;
         for (const Binding& b : bindings()) {
-            t.push_back(
-                withRange(b.name, b.member, b.read(atZero), b.read(atOne), b.storedAsFloat));
+            t.push_back(withRange(b.name, b.member, b.read(atZero), b.read(atOne), b.kept));
         }
         return t;
     }();
@@ -178,9 +190,9 @@ const std::vector<NumberTrait<Traits>>& numberTraits() {
 
 const std::vector<NumberTrait<SpotTraits>>& spotTraits() {
     static const std::vector<NumberTrait<SpotTraits>> traits = {
-        withRange("place", &SpotTraits::place, 0.0, 1.0, false),
+        withRange("place", &SpotTraits::place, 0.0, 1.0, keptExactly),
         withRange("size", &SpotTraits::size, double(spotSizeFromDraw(0.0)),
-                  double(spotSizeFromDraw(1.0)), true),
+                  double(spotSizeFromDraw(1.0)), keptAsFloat),
     };
     return traits;
 }
@@ -207,6 +219,32 @@ TraitValues withTraits(TraitValues values, const Traits& set) {
     if (set.stemColor) values.stemColor = rgbOf(*set.stemColor);
     applySpots(values, set);
     return values;
+}
+
+Traits overlaid(Traits under, const Traits& over) {
+    const bool overHsv = over.capHue || over.capSaturation || over.capValue;
+    if (over.capColor) under.capHue = under.capSaturation = under.capValue = std::nullopt;
+    if (overHsv) under.capColor.reset();
+    for (const NumberTrait<Traits>& trait : numberTraits()) {
+        if (over.*trait.member) under.*trait.member = over.*trait.member;
+    }
+    for (auto member : {&Traits::capColor, &Traits::spotColor, &Traits::stemColor}) {
+        if (over.*member) under.*member = over.*member;
+    }
+    if (over.spotCount) {
+        // Spots set beneath, past a count set above, go with the spots they set.
+        under.spotCount = over.spotCount;
+        if (*over.spotCount >= 0 && int(under.spots.size()) > *over.spotCount)
+            under.spots.resize(size_t(*over.spotCount));
+    }
+    if (under.spots.size() < over.spots.size()) under.spots.resize(over.spots.size());
+    for (size_t n = 0; n < over.spots.size(); ++n) {
+        for (const NumberTrait<SpotTraits>& trait : spotTraits()) {
+            const std::optional<double>& value = over.spots[n].*trait.member;
+            if (value) under.spots[n].*trait.member = value;
+        }
+    }
+    return under;
 }
 
 Traits traitsFrom(const TraitValues& values) {

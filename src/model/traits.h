@@ -36,6 +36,13 @@ struct TraitValues {
     std::vector<SpotDraw> spots;
 };
 
+// A trait's value as the model keeps it, in the trait's own units: exactly, or rounded once
+// to float, or (the hue) rounded once to float in sixths of a turn.
+using Keeping = double (*)(double);
+double keptExactly(double value);
+double keptAsFloat(double value);
+double keptAsSixths(double degrees);
+
 // A number trait: its name, where Traits holds it and the range it may take, ends included.
 template <typename Holder>
 struct NumberTrait {
@@ -43,7 +50,7 @@ struct NumberTrait {
     std::optional<double> Holder::*member;
     double low;
     double high;
-    bool storedAsFloat;  // rounded once to float where the model keeps it
+    Keeping kept;
 };
 
 // The toadstool's number traits in the order of <zelkrin/traits.h>, and a spot's two; their
@@ -57,11 +64,16 @@ const std::vector<NumberTrait<SpotTraits>>& spotTraits();
 // past the count).
 TraitValues withTraits(TraitValues seeds, const Traits& set);
 
+// The traits of `under` with those set in `over` in their place: a cap colour set whole
+// takes the place of a hue, a saturation and a value beneath it, and they of it; a spot's
+// place and size each of the one beneath.
+Traits overlaid(Traits under, const Traits& over);
+
 // The values as traits, every one set but capColor, which is set only where it was.
 Traits traitsFrom(const TraitValues& values);
 
-// A number as messages and JSON give it, in as few digits as read back as the same double,
-// or as the same float where the value is kept as one.
-std::string numberText(double value, bool asFloat = false);
+// A number as messages and JSON give it, in as few digits as read back as the same value
+// where it is kept as `kept` keeps it.
+std::string numberText(double value, Keeping kept = keptExactly);
 
 }  // namespace zelkrin::internal

@@ -21,8 +21,9 @@ std::string colorJson(const Color& color) {
     for (int c = 0; c < 3; ++c) {
         const long k = std::lround(color[c] * 255.0);
         if (k < 0 || k > 255 || static_cast<float>(k / 255.0) != color[c]) {
-            return "[" + numberText(color[0], true) + ", " + numberText(color[1], true) + ", " +
-                   numberText(color[2], true) + "]";
+            return "[" + numberText(color[0], keptAsFloat) + ", " +
+                   numberText(color[1], keptAsFloat) + ", " + numberText(color[2], keptAsFloat) +
+                   "]";
         }
         std::snprintf(hex + 1 + 2 * c, 3, "%02x", int(k));
     }
@@ -33,8 +34,8 @@ std::string spotJson(const SpotTraits& spot) {
     std::string members;
     if (spot.place) members += "\"place\": " + numberText(*spot.place);
     if (spot.size)
-        members +=
-            std::string(members.empty() ? "" : ", ") + "\"size\": " + numberText(*spot.size, true);
+        members += std::string(members.empty() ? "" : ", ") +
+                   "\"size\": " + numberText(*spot.size, keptAsFloat);
     return "{" + members + "}";
 }
 
@@ -216,8 +217,7 @@ std::string traitsJson(const Traits& traits, bool oneTraitALine) {
     for (const NumberTrait<Traits>& trait : numberTraits()) {
         const std::optional<double>& value = traits.*trait.member;
         if (!value) continue;
-        members.push_back("\"" + std::string(trait.name) +
-                          "\": " + numberText(*value, trait.storedAsFloat));
+        members.push_back("\"" + std::string(trait.name) + "\": " + numberText(*value, trait.kept));
     }
     if (traits.capColor) members.push_back("\"capColor\": " + colorJson(*traits.capColor));
     if (traits.spotColor) members.push_back("\"spotColor\": " + colorJson(*traits.spotColor));

@@ -924,13 +924,14 @@ class BadInputTest(ExporterTest):
         for option in ["--seed S", "--generation N", "--size WxH", "--count K", "--scale F",
                        "--height H",
                        "--detail N", "--lods N,N...", "--jobs N", "--base flat|round",
-                       "--origin foot|centre",
+                       "--origin foot|centre", "--preset NAME", "--traits FILE.json",
+                       "--cap-color #RRGGBB", "--spots N", "--print-traits",
                        "-q,--quiet", "OUTPUT FILE"]:
             self.assertRegex(out, rf"(?m)^  {re.escape(option)}(\s|$)")
         for default in ["the current second", "1", "640x480", "1", "1", "64, the viewer's",
-                        "half the hardware threads", "flat", "foot"]:
+                        "half the hardware threads", "flat", "foot", "white", "the seed's 5"]:
             self.assertIn(f"(default: {default})", out)
-        self.assertEqual(out.count("(default:"), 9, "each default once")
+        self.assertEqual(out.count("(default:"), 12, "each default once, white for two colours")
         self.assertNotIn("TEXT", out)
         self.assertEqual(self.exported("--version"),
                          "zelkrin-export " + os.environ["ZELKRIN_VERSION"] + "\n")

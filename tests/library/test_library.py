@@ -164,7 +164,8 @@ class Library(unittest.TestCase):
         with lzma.open(os.path.join(HERE, f"zelkrin-{version}.abi.xz")) as packed, \
                 open(reference, "wb") as f:
             f.write(packed.read())
-        return run("abidiff", reference, library)
+        return run("abidiff", "--suppressions", os.path.join(HERE, "abi.suppr"), reference,
+                   library)
 
     def test_version_3_changed_the_options_and_raised_the_soname(self):
         # Against 2.0.0 (the library of 856d052): MeshOptions gained its origin, in what was
@@ -198,11 +199,16 @@ class Library(unittest.TestCase):
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
         added = re.findall(r"\[A\] 'function [^']*zelkrin::[^']*'", report.stdout)
-        self.assertEqual(len(added), 4, added)
-        self.assertTrue(any("zelkrin::stlBytes" in a for a in added), added)
-        self.assertTrue(any("zelkrin::MeshOptions" in a for a in added), added)
-        self.assertTrue(any("zelkrin::GltfOptions" in a for a in added), added)
-        self.assertTrue(any("zelkrin::gltfLodBytes" in a for a in added), added)
+        # buildMesh and gltfBytes with their options, gltfLodBytes, stlBytes; then 3.2's
+        # traits: grow with them, traitsOf, their JSON both ways and the presets.
+        for name in ["zelkrin::buildMesh(const zelkrin::Toadstool&, const zelkrin::MeshOptions&)",
+                     "zelkrin::gltfBytes(const zelkrin::Mesh&, const zelkrin::GltfOptions&)",
+                     "zelkrin::gltfLodBytes", "zelkrin::stlBytes",
+                     "zelkrin::grow(uint32_t, int, const zelkrin::Traits&)", "zelkrin::traitsOf",
+                     "zelkrin::traitsJson", "zelkrin::traitsFromJson", "zelkrin::presetNames",
+                     "zelkrin::presetTraits"]:
+            self.assertEqual(len([a for a in added if name in a]), 1, (name, added))
+        self.assertEqual(len(added), 10, added)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
         library = os.path.join(self.libdir, "libzelkrin.so.3")
@@ -214,12 +220,15 @@ class Library(unittest.TestCase):
         names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
                         if line.split(" ", 2)[1] in "TDBR"})
         self.assertEqual(names, ["zelkrin::Toadstool::Toadstool", "zelkrin::Toadstool::capColor",
+                                 "zelkrin::Toadstool::hasTraitsOf",
                                  "zelkrin::Toadstool::linearCapColor",
                                  "zelkrin::buildMesh", "zelkrin::gltfBytes[abi:cxx11]",
                                  "zelkrin::gltfLodBytes[abi:cxx11]",
                                  "zelkrin::grow", "zelkrin::mtlText[abi:cxx11]",
-                                 "zelkrin::objText", "zelkrin::stlBytes[abi:cxx11]",
-                                 "zelkrin::version", *C_FUNCTIONS])
+                                 "zelkrin::objText", "zelkrin::presetNames[abi:cxx11]",
+                                 "zelkrin::presetTraits", "zelkrin::stlBytes[abi:cxx11]",
+                                 "zelkrin::traitsFromJson", "zelkrin::traitsJson[abi:cxx11]",
+                                 "zelkrin::traitsOf", "zelkrin::version", *C_FUNCTIONS])
 
 
 if __name__ == "__main__":

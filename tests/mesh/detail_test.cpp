@@ -280,7 +280,9 @@ TEST(Traits, AnyTraitsMakeOneClosedSurfaceWithValidUvsAndSpotsThatCutTheCap) {
         EXPECT_EQ(triangleCount(whole.parts[1]), 0u);
         EXPECT_NEAR(partArea(mesh.parts[0]) + partArea(mesh.parts[1]), partArea(whole.parts[0]),
                     1e-4 * partArea(whole.parts[0]));
-        if (set.spotCount == 0) EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
+        if (set.spotCount == 0) {
+            EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
+        }
         const Rgb& spots = toadstool.spotColor;
         EXPECT_EQ(mesh.parts[1].color, (std::array<float, 3>{spots.red, spots.green, spots.blue}));
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "model/presets.h"
 #include "model/toadstool.h"
 #include "model/traits_json.h"
 #include "random_traits.h"
@@ -207,6 +208,28 @@ TEST(TraitsJson, ReadsWhatItWritesAndRefusesWhatIsNoTraits) {
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), c.message) << c.json;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Presets, EachIsATraitFileThatGrowsAndAnUnknownNameListsThem) {
+    ASSERT_GE(presets().size(), 3u);
+    for (const Preset& preset : presets()) {
+        SCOPED_TRACE(preset.name);
+        const Traits traits = traitsFromJson(preset.json);
+        EXPECT_NE(traits, Traits{});
+        EXPECT_NO_THROW(toadstoolOf(1, 1, traits));
+        EXPECT_EQ(&presetNamed(preset.name), &preset);
+    }
+    try {
+        presetNamed("toad");
+        ADD_FAILURE() << "toad was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "there is no preset toad; the presets are " +
+                                             presetNamesText());
     }
 }
 
