@@ -60,7 +60,7 @@ typedef struct zelkrin_toadstool zelkrin_toadstool;
 typedef struct zelkrin_mesh zelkrin_mesh;
 typedef struct zelkrin_bytes zelkrin_bytes;
 
-/* The library's version, as "3.1.0"; never null. */
+/* The library's version, as "3.2.0"; never null. */
 ZELKRIN_C_API const char* zelkrin_version(void);
 
 /* The message of this thread's last call that failed, in UTF-8, or "" when none has; valid
@@ -70,6 +70,12 @@ ZELKRIN_C_API const char* zelkrin_last_error(void);
 /* The toadstool of `seed` after generation - 1 others, into *out; the generation must be
  * from 1 to 1000000. Free it with zelkrin_toadstool_free. */
 ZELKRIN_C_API int zelkrin_grow(uint32_t seed, int generation, zelkrin_toadstool** out);
+/* The same with traits set in place of the seed's: `traits_json`, UTF-8, is a JSON object
+ * of traits as <zelkrin/traits.h> names them and zelkrin_traits writes them, or null for
+ * none. A trait out of its range, unknown or of the wrong kind is ZELKRIN_INVALID_ARGUMENT,
+ * with a message that names it. */
+ZELKRIN_C_API int zelkrin_grow_with_traits(uint32_t seed, int generation, const char* traits_json,
+                                           zelkrin_toadstool** out);
 /* Frees a toadstool; null is ignored. */
 ZELKRIN_C_API void zelkrin_toadstool_free(zelkrin_toadstool* toadstool);
 
@@ -77,11 +83,21 @@ ZELKRIN_C_API void zelkrin_toadstool_free(zelkrin_toadstool* toadstool);
  * srgb[0..2]. */
 ZELKRIN_C_API int zelkrin_cap_color(const zelkrin_toadstool* toadstool, float srgb[3]);
 
+/* Every trait of the toadstool, the seed's and those set, as a JSON object on one line, into
+ * *out: grown with them, on any seed, it is the same toadstool. */
+ZELKRIN_C_API int zelkrin_traits(const zelkrin_toadstool* toadstool, zelkrin_bytes** out);
+
+/* Each trait's range as a JSON object, into *out: {"capCrown": [1, 3.5], ..., "spotCount":
+ * [0, 12], "spots": {"place": [0, 1], "size": [0.5, 3]}}. And the presets, the named looks
+ * that ship with the library, as a JSON object of their traits by name. */
+ZELKRIN_C_API int zelkrin_trait_ranges(zelkrin_bytes** out);
+ZELKRIN_C_API int zelkrin_presets(zelkrin_bytes** out);
+
 /* Its mesh, as zelkrin::buildMesh gives it, into *out: scale from 0.000001 to 1000000,
  * detail from 8 to 512 (64 is the viewer's), origin ZELKRIN_ORIGIN_FOOT or _CENTRE. Free
  * it with zelkrin_mesh_free; it does not need the toadstool any more. */
-ZELKRIN_C_API int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale,
-                                     int detail, int origin, zelkrin_mesh** out);
+ZELKRIN_C_API int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale, int detail,
+                                     int origin, zelkrin_mesh** out);
 /* Frees a mesh and what was borrowed from it; null is ignored. */
 ZELKRIN_C_API void zelkrin_mesh_free(zelkrin_mesh* mesh);
 
@@ -100,8 +116,8 @@ ZELKRIN_C_API int zelkrin_part_array(const zelkrin_mesh* mesh, size_t part, int 
 /* The same array copied into the caller's `buffer` of `capacity` elements (floats, or
  * uint32_t for ZELKRIN_INDICES); *count gets the array's length either way, and a buffer
  * too small is ZELKRIN_BUFFER_TOO_SMALL with nothing written. */
-ZELKRIN_C_API int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array,
-                                    void* buffer, size_t capacity, size_t* count);
+ZELKRIN_C_API int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* buffer,
+                                    size_t capacity, size_t* count);
 
 /* For each vertex of a part, the number of its position among the part's distinct
  * positions, from 0 in the order they first come, into the caller's `buffer` of `capacity`
@@ -109,8 +125,7 @@ ZELKRIN_C_API int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int a
  * vertices are split where facets meet; these join them, as a program that edits the mesh
  * wants it. */
 ZELKRIN_C_API int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part,
-                                                uint32_t* buffer, size_t capacity,
-                                                size_t* count);
+                                                uint32_t* buffer, size_t capacity, size_t* count);
 
 /* The files of a mesh, into *out, as zelkrin::gltfBytes, objText and mtlText write them:
  * binary glTF (.glb) when `binary` is non-zero, else glTF JSON; compressed for the web
@@ -119,8 +134,7 @@ ZELKRIN_C_API int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t
  * character) on its mtllib line; its MTL. */
 ZELKRIN_C_API int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress,
                                zelkrin_bytes** out);
-ZELKRIN_C_API int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name,
-                              zelkrin_bytes** out);
+ZELKRIN_C_API int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** out);
 ZELKRIN_C_API int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out);
 
 /* A binary STL of the mesh as zelkrin-export writes it: millimetres, z up, standing on
@@ -135,8 +149,7 @@ ZELKRIN_C_API int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const in
                                     int compress, zelkrin_bytes** out);
 
 /* A file's bytes, borrowed: *data points to *size bytes (not terminated). */
-ZELKRIN_C_API int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data,
-                                     size_t* size);
+ZELKRIN_C_API int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data, size_t* size);
 /* Frees a file's bytes; null is ignored. */
 ZELKRIN_C_API void zelkrin_bytes_free(zelkrin_bytes* bytes);
 

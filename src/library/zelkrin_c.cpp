@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "mesh/key_index.h"
+#include "model/traits_json.h"
 
 struct zelkrin_toadstool {
     zelkrin::Toadstool value;
@@ -111,8 +112,9 @@ template <typename Handle>
 const Handle& checked(const char* function, const Handle* handle, const char* what) {
     if (handle == nullptr) throw refused(function, std::string(what) + " is null");
     if (!LiveHandles<Handle>::all().contains(handle)) {
-        throw refused(function, std::string(what) + " is not a live handle (freed, or of "
-                                                    "another kind)");
+        throw refused(function, std::string(what) +
+                                    " is not a live handle (freed, or of "
+                                    "another kind)");
     }
     return *handle;
 }
@@ -136,8 +138,10 @@ void freeHandle(Handle* handle) noexcept {
 zelkrin::Origin originOf(const char* function, int origin) {
     if (origin == ZELKRIN_ORIGIN_FOOT) return zelkrin::Origin::foot;
     if (origin == ZELKRIN_ORIGIN_CENTRE) return zelkrin::Origin::centre;
-    throw refused(function, "the origin must be ZELKRIN_ORIGIN_FOOT (0) or ZELKRIN_ORIGIN_CENTRE "
-                            "(1), not " + std::to_string(origin));
+    throw refused(function,
+                  "the origin must be ZELKRIN_ORIGIN_FOOT (0) or ZELKRIN_ORIGIN_CENTRE "
+                  "(1), not " +
+                      std::to_string(origin));
 }
 
 const zelkrin::Part& partOf(const char* function, const zelkrin_mesh* mesh, size_t part) {
@@ -171,8 +175,10 @@ ArrayView arrayOf(const char* function, const zelkrin::Part& part, int array) {
             return {part.indices.empty() ? nullptr : part.indices.data(), part.indices.size(),
                     sizeof(std::uint32_t)};
     }
-    throw refused(function, "the array must be ZELKRIN_POSITIONS (0), _NORMALS (1), _UVS (2) or "
-                            "_INDICES (3), not " + std::to_string(array));
+    throw refused(function,
+                  "the array must be ZELKRIN_POSITIONS (0), _NORMALS (1), _UVS (2) or "
+                  "_INDICES (3), not " +
+                      std::to_string(array));
 }
 
 // Whether `length` elements are to be written into a caller's buffer of `capacity`: the
@@ -182,10 +188,9 @@ bool hasRoom(const char* function, size_t length, const void* buffer, size_t cap
              size_t* count) {
     outPointer(function, count, "count") = length;
     if (capacity < length) {
-        throw Refusal{ZELKRIN_BUFFER_TOO_SMALL, std::string(function) + ": the buffer holds " +
-                                                    std::to_string(capacity) +
-                                                    " elements, and the array " +
-                                                    std::to_string(length)};
+        throw Refusal{ZELKRIN_BUFFER_TOO_SMALL,
+                      std::string(function) + ": the buffer holds " + std::to_string(capacity) +
+                          " elements, and the array " + std::to_string(length)};
     }
     if (length == 0) return false;
     if (buffer == nullptr) throw refused(function, "buffer is null");
@@ -212,6 +217,44 @@ int zelkrin_grow(uint32_t seed, int generation, zelkrin_toadstool** out) {
     return guarded("zelkrin_grow", [&] {
         outPointer("zelkrin_grow", out, "out");
         handOut(out, zelkrin::grow(seed, generation));
+    });
+}
+
+int zelkrin_grow_with_traits(uint32_t seed, int generation, const char* traits_json,
+                             zelkrin_toadstool** out) {
+    const char* function = "zelkrin_grow_with_traits";
+    return guarded(function, [&] {
+        outPointer(function, out, "out");
+        const zelkrin::Traits traits =
+            traits_json ? zelkrin::traitsFromJson(traits_json) : zelkrin::Traits{};
+        handOut(out, zelkrin::grow(seed, generation, traits));
+    });
+}
+
+int zelkrin_traits(const zelkrin_toadstool* toadstool, zelkrin_bytes** out) {
+    return guarded("zelkrin_traits", [&] {
+        const zelkrin::Toadstool& t = checked("zelkrin_traits", toadstool, "toadstool").value;
+        outPointer("zelkrin_traits", out, "out");
+        handOut(out, zelkrin::traitsJson(zelkrin::traitsOf(t)));
+    });
+}
+
+int zelkrin_trait_ranges(zelkrin_bytes** out) {
+    return guarded("zelkrin_trait_ranges", [&] {
+        outPointer("zelkrin_trait_ranges", out, "out");
+        handOut(out, zelkrin::internal::traitRangesJson());
+    });
+}
+
+int zelkrin_presets(zelkrin_bytes** out) {
+    return guarded("zelkrin_presets", [&] {
+        outPointer("zelkrin_presets", out, "out");
+        std::string json = "{";
+        for (const std::string& name : zelkrin::presetNames()) {
+            json += (json.size() > 1 ? ", \"" : "\"") + name +
+                    "\": " + zelkrin::traitsJson(zelkrin::presetTraits(name));
+        }
+        handOut(out, json + "}");
     });
 }
 

@@ -238,6 +238,20 @@ std::string traitsJson(const Traits& traits, bool oneTraitALine) {
     return json + (oneTraitALine && !members.empty() ? "\n}" : "}");
 }
 
+std::string traitRangesJson() {
+    const auto range = [](const auto& trait) {
+        return "\"" + std::string(trait.name) + "\": [" + numberText(trait.low, trait.kept) + ", " +
+               numberText(trait.high, trait.kept) + "]";
+    };
+    std::string json = "{";
+    for (const NumberTrait<Traits>& trait : numberTraits()) json += range(trait) + ", ";
+    json += "\"spotCount\": [0, " + std::to_string(largestSpotCount) + "], \"spots\": {";
+    for (const NumberTrait<SpotTraits>& trait : spotTraits()) {
+        json += (&trait == &spotTraits().front() ? "" : ", ") + range(trait);
+    }
+    return json + "}}";
+}
+
 Traits traitsFromJson(const std::string& text) {
     Reader in(text);
     Traits traits;

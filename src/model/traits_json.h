@@ -18,6 +18,10 @@ std::string traitsJson(const Traits& traits, bool oneTraitALine = false);
 // checked where the traits are used.
 Traits traitsFromJson(const std::string& text);
 
+// Each trait's range, for the doors that offer them one by one (sliders, properties):
+// {"capCrown": [1, 3.5], …, "spotCount": [0, 12], "spots": {"place": [0, 1], "size": [0.5, 3]}}.
+std::string traitRangesJson();
+
 // "#rrggbb" as a colour, or nothing for any other text.
 std::optional<Color> colorFromHex(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,8 +102,8 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
             // Equal positions, and only they, share a number, numbered as they first come.
             std::vector<uint32_t> numbers(part.positions.size() / 3);
             size_t count = 0;
-            ASSERT_EQ(zelkrin_part_position_numbers(built.handle, p, numbers.data(),
-                                                    numbers.size(), &count),
+            ASSERT_EQ(zelkrin_part_position_numbers(built.handle, p, numbers.data(), numbers.size(),
+                                                    &count),
                       ZELKRIN_OK);
             std::map<std::array<float, 3>, uint32_t> numberOf;
             for (size_t v = 0; v < numbers.size(); ++v) {
@@ -128,9 +129,9 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
     const Grown grown(5, 1);
     const int details[] = {64, 16};
     zelkrin_bytes* bytes = nullptr;
-    EXPECT_TRUE(taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 0,
-                                        &bytes),
-                      &bytes) == zelkrin::gltfLodBytes(zelkrin::grow(5, 1), {64, 16}, 2.0, true));
+    EXPECT_TRUE(
+        taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 0, &bytes),
+              &bytes) == zelkrin::gltfLodBytes(zelkrin::grow(5, 1), {64, 16}, 2.0, true));
     float colour[3];
     EXPECT_EQ(zelkrin_cap_color(grown.handle, colour), ZELKRIN_OK);
     EXPECT_EQ(std::memcmp(colour, zelkrin::grow(5, 1).capColor().data(), sizeof colour), 0);
@@ -169,8 +170,8 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
          "zelkrin_build_mesh: toadstool is not a live handle (freed, or of another kind)"},
         {[&] { return zelkrin_cap_color(wrongKind, floats); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_cap_color: toadstool is not a live handle"},
-        {[&] { return zelkrin_build_mesh(nullptr, 1.0, 64, 0, &mesh); },
-         ZELKRIN_INVALID_ARGUMENT, "zelkrin_build_mesh: toadstool is null"},
+        {[&] { return zelkrin_build_mesh(nullptr, 1.0, 64, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_build_mesh: toadstool is null"},
         {[&] { return zelkrin_build_mesh(t, 1.0, 513, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_build_mesh: the detail must be from 8 to 512, not 513"},
         {[&] { return zelkrin_build_mesh(t, 0.0, 64, 0, &mesh); }, ZELKRIN_INVALID_ARGUMENT,
@@ -200,6 +201,17 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
          ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: details is null"},
         {[&] { return zelkrin_bytes_data(nullptr, &name, &count); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_bytes_data: bytes is null"},
+        {[&] { return zelkrin_grow_with_traits(1, 1, R"({"capWidth": 12})", &toadstool); },
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_grow_with_traits: capWidth must be from 7 to 10.5, not 12"},
+        {[&] { return zelkrin_grow_with_traits(1, 1, R"({"capColour": 1})", &toadstool); },
+         ZELKRIN_INVALID_ARGUMENT, "zelkrin_grow_with_traits: unknown trait capColour"},
+        {[&] { return zelkrin_grow_with_traits(1, 1, "[", &toadstool); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_grow_with_traits: the traits must be a JSON object"},
+        {[&] { return zelkrin_traits(freed, &bytes); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_traits: toadstool is not a live handle"},
+        {[&] { return zelkrin_presets(nullptr); }, ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_presets: out is null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -215,6 +227,39 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(floats[0], 7);
     EXPECT_GT(count, 4u);
+}
+
+TEST(CInterface, GrowsWithTraitsAsTheLibraryDoesAndGivesRangesAndPresets) {
+    const char* set = R"({"capColor": "#c8102e", "spotCount": 7, "stemSwell": 1.3})";
+    zelkrin_toadstool* grown = nullptr;
+    ASSERT_EQ(zelkrin_grow_with_traits(42, 2, set, &grown), ZELKRIN_OK) << zelkrin_last_error();
+    const zelkrin::Toadstool cpp = zelkrin::grow(42, 2, zelkrin::traitsFromJson(set));
+    zelkrin_bytes* made = nullptr;
+    const std::string all = taken(zelkrin_traits(grown, &made), &made);
+    EXPECT_EQ(all, zelkrin::traitsJson(zelkrin::traitsOf(cpp)));
+    const Built built(grown, 1.0, 32, ZELKRIN_ORIGIN_FOOT);
+    EXPECT_EQ(taken(zelkrin_obj(built.handle, "t.mtl", &made), &made),
+              zelkrin::objText(zelkrin::buildMesh(cpp, {1.0, 32}), "t.mtl"));
+    zelkrin_toadstool_free(grown);
+
+    zelkrin_toadstool* none = nullptr;
+    ASSERT_EQ(zelkrin_grow_with_traits(42, 2, nullptr, &none), ZELKRIN_OK);
+    const Grown plain(42, 2);
+    EXPECT_EQ(taken(zelkrin_traits(none, &made), &made),
+              taken(zelkrin_traits(plain.handle, &made), &made));
+    zelkrin_toadstool_free(none);
+
+    const auto ranges = nlohmann::json::parse(taken(zelkrin_trait_ranges(&made), &made));
+    EXPECT_EQ(ranges["capWidth"], nlohmann::json::parse("[7, 10.5]"));
+    EXPECT_EQ(ranges["capHue"], nlohmann::json::parse("[0, 360]"));
+    EXPECT_EQ(ranges["spotCount"], nlohmann::json::parse("[0, 12]"));
+    EXPECT_EQ(ranges["spots"]["size"], nlohmann::json::parse("[0.5, 3]"));
+    EXPECT_EQ(ranges.size(), 15u);
+    const auto presets = nlohmann::json::parse(taken(zelkrin_presets(&made), &made));
+    EXPECT_EQ(presets.size(), zelkrin::presetNames().size());
+    for (const std::string& name : zelkrin::presetNames()) {
+        EXPECT_EQ(zelkrin::traitsFromJson(presets[name].dump()), zelkrin::presetTraits(name));
+    }
 }
 
 // Random calls with random arguments: live, freed, foreign and null handles, values in
@@ -238,16 +283,25 @@ TEST(CInterface, AFuzzedRunOfCallsReturnsAStatusForEach) {
         switch (pick(10)) {
             case 0: {
                 zelkrin_toadstool* grown = nullptr;
-                status = zelkrin_grow(uint32_t(random()), pick(4) == 0 ? pick(3) - 1 : 1 + pick(9),
-                                      pick(8) == 0 ? nullptr : &grown);
+                const char* traits[] = {nullptr,
+                                        "{}",
+                                        R"({"spotCount": 12})",
+                                        R"({"capWidth": 99})",
+                                        "{\"",
+                                        R"({"spots": [{"size": 3}]})"};
+                const uint32_t seed = uint32_t(random());
+                const int generation = pick(4) == 0 ? pick(3) - 1 : 1 + pick(9);
+                zelkrin_toadstool** out = pick(8) == 0 ? nullptr : &grown;
+                status = pick(2) ? zelkrin_grow(seed, generation, out)
+                                 : zelkrin_grow_with_traits(seed, generation, traits[pick(6)], out);
                 if (grown) toadstools.push_back(grown);
                 break;
             }
             case 1: {
                 zelkrin_mesh* built = nullptr;
                 const int details[] = {4, 8, 16, 24, 513};
-                status = zelkrin_build_mesh(t, pick(6) == 0 ? -1.0 : 0.5, details[pick(5)],
-                                            pick(3), &built);
+                status = zelkrin_build_mesh(t, pick(6) == 0 ? -1.0 : 0.5, details[pick(5)], pick(3),
+                                            &built);
                 if (built) meshes.push_back(built);
                 break;
             }
@@ -264,14 +318,13 @@ TEST(CInterface, AFuzzedRunOfCallsReturnsAStatusForEach) {
             case 3: {
                 size_t count = 0;
                 const size_t capacity = size_t(pick(int(buffer.size())));
-                status = pick(4) ? zelkrin_part_copy(m, part, array,
-                                                     pick(8) ? buffer.data() : nullptr, capacity,
-                                                     &count)
-                                 : zelkrin_part_position_numbers(
-                                       m, part,
-                                       pick(8) ? reinterpret_cast<uint32_t*>(buffer.data())
-                                               : nullptr,
-                                       capacity, &count);
+                status = pick(4)
+                             ? zelkrin_part_copy(m, part, array, pick(8) ? buffer.data() : nullptr,
+                                                 capacity, &count)
+                             : zelkrin_part_position_numbers(
+                                   m, part,
+                                   pick(8) ? reinterpret_cast<uint32_t*>(buffer.data()) : nullptr,
+                                   capacity, &count);
                 break;
             }
             case 4: {
@@ -305,7 +358,18 @@ TEST(CInterface, AFuzzedRunOfCallsReturnsAStatusForEach) {
             case 6: {
                 float colour[3];
                 const char* name = nullptr;
-                status = pick(2) ? zelkrin_cap_color(t, colour) : zelkrin_part_name(m, part, &name);
+                zelkrin_bytes* made = nullptr;
+                switch (pick(3)) {
+                    case 0:
+                        status = zelkrin_cap_color(t, colour);
+                        break;
+                    case 1:
+                        status = zelkrin_part_name(m, part, &name);
+                        break;
+                    default:
+                        status = zelkrin_traits(t, pick(8) ? &made : nullptr);
+                }
+                if (made) files.push_back(made);
                 break;
             }
             // Frees leave the handle in the list: later calls must refuse it.
