@@ -16,8 +16,11 @@ EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 WHEEL = os.environ.get("ZELKRIN_WHEEL", "")
 # Debian's own Python, which python3-venv and python3-numpy serve.
 PYTHON = "/usr/bin/python3"
-CASES = [(0, 1, 64, 1.0), (1797933600, 3, 16, 0.37), (4294967295, 1000000, 8, 1000000.0),
-         (42, 1, 200, 1e-6), (31337, 2, 128, 2.5)]
+# seed, generation, detail, scale and the traits set, if any
+CASES = [(0, 1, 64, 1.0), (1797933600, 3, 16, 0.37, {"capColor": "#c8102e", "spotCount": 8}),
+         (4294967295, 1000000, 8, 1000000.0), (42, 1, 200, 1e-6),
+         (31337, 2, 128, 2.5, {"capWidth": 7, "stemSwell": 1.3, "spotColor": [0, 0, 1],
+                               "spots": [{"size": 3}, {"place": 1}]})]
 
 # Run in the environment's Python: writes each case's files with the package, as
 # SEED-GENERATION-DETAIL-SCALE.glb and so on, and prints what it made of the arrays.
@@ -25,8 +28,8 @@ WRITER = r"""
 import json, os, sys, zelkrin
 folder, cases = sys.argv[1], json.loads(sys.argv[2])
 arrays = {}
-for seed, generation, detail, scale in cases:
-    t = zelkrin.grow(seed, generation)
+for seed, generation, detail, scale, *traits in cases:
+    t = zelkrin.grow(seed, generation, traits=traits[0] if traits else None)
     m = zelkrin.build_mesh(t, scale=scale, detail=detail)
     name = os.path.join(folder, f"{seed}-{generation}-{detail}-{scale!r}")
     for extension, data in [(".glb", zelkrin.gltf_bytes(m)),
@@ -42,7 +45,8 @@ for seed, generation, detail, scale in cases:
                     "shapes": [list(a.shape) for a in (cap.positions, cap.normals, cap.uvs,
                                                        cap.indices)],
                     "first": [cap.positions.tolist()[0], cap.indices.tolist()[-1]],
-                    "parts": [p.name for p in m.parts], "colour": list(t.cap_color)}
+                    "parts": [p.name for p in m.parts], "colour": list(t.cap_color),
+                    "traits": t.traits}
 print(json.dumps({"version": zelkrin.version(), "arrays": arrays, "module": zelkrin.__file__}))
 """
 
@@ -66,6 +70,12 @@ calls = {
     "mtl name": lambda: zelkrin.obj_text(m, "a b.mtl"),
     "base": lambda: zelkrin.stl_bytes(m, "square"),
     "levels": lambda: zelkrin.gltf_lod_bytes(t, [16, 64]),
+    "trait out of range": lambda: zelkrin.grow(1, traits={"capWidth": 12}),
+    "trait unknown": lambda: zelkrin.grow(1, traits={"capWidht": 9}),
+    "trait not a number": lambda: zelkrin.grow(1, traits={"capWidth": float("nan")}),
+    "trait colour": lambda: zelkrin.grow(1, traits={"capColor": "red"}),
+    "traits not a dict": lambda: zelkrin.grow(1, traits=[("capWidth", 9)]),
+    "trait of no JSON": lambda: zelkrin.grow(1, traits={"capWidth": object()}),
 }
 report = {}
 for name, call in calls.items():
@@ -78,17 +88,29 @@ print(json.dumps(report))
 """
 
 
+TRAITS = r"""
+import json, zelkrin
+t = zelkrin.grow(5, 2, traits={"capHeight": 0.7, "spotCount": 3})
+every = zelkrin.traits_of(t)
+again = zelkrin.grow(9, traits=every)
+same = [zelkrin.obj_text(zelkrin.build_mesh(x, detail=32), "t.mtl").splitlines()[2:]
+        for x in (t, again)]
+print(json.dumps({"every": every, "same": same[0] == same[1], "ranges": zelkrin.trait_ranges(),
+                  "presets": zelkrin.presets(), "repr": repr(t)}))
+"""
+
+
 def glb_parts(data):
-    """A .glb's JSON without its generator, and its binary chunk."""
+    """A .glb's JSON without its generator and the traits it names, and its binary chunk."""
     length = struct.unpack_from("<I", data, 12)[0]
-    document = json.loads(data[20:20 + length])
-    document["asset"].pop("generator")
-    return document, data[20 + length:]
+    return gltf_without_generator(data[20:20 + length]), data[20 + length:]
 
 
 def gltf_without_generator(data):
     document = json.loads(data)
     document["asset"].pop("generator")
+    for holder in [document["asset"], *document["nodes"]]:
+        holder.get("extras", {}).pop("traits", None)
     return document
 
 
@@ -127,11 +149,17 @@ class Package(unittest.TestCase):
         return json.loads(ran.stdout)
 
     def exporter_files(self, case, folder):
-        seed, generation, detail, scale = case
+        seed, generation, detail, scale, *traits = case
         name = os.path.join(folder, "e")
+        traits_file = []
+        if traits:
+            with open(name + ".json", "w") as f:
+                json.dump(traits[0], f)
+            traits_file = ["--traits", name + ".json"]
         subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--generation", str(generation),
-                        "--detail", str(detail), "--scale", repr(scale), name + ".glb",
-                        name + ".gltf", name + ".obj", name + ".stl"], check=True, timeout=300)
+                        "--detail", str(detail), "--scale", repr(scale), *traits_file,
+                        name + ".glb", name + ".gltf", name + ".obj", name + ".stl"], check=True,
+                       timeout=300)
         files = {}
         for extension in [".glb", ".gltf", ".obj", ".mtl", ".stl"]:
             with open(name + extension, "rb") as f:
@@ -149,6 +177,7 @@ class Package(unittest.TestCase):
             with self.subTest(case=case):
                 theirs = self.exporter_files(case, tempfile.mkdtemp(dir=self.tmp))
                 name = os.path.join(folder, "-".join(map(str, case[:3])) + "-" + repr(case[3]))
+                self.assertEqual(report["arrays"][name]["traits"], case[4] if case[4:] else {})
                 ours = {}
                 for extension in theirs:
                     with open(name + extension, "rb") as f:
@@ -220,10 +249,33 @@ class Package(unittest.TestCase):
             "base": ["ValueError", "stl_bytes: base must be 'flat' or 'round', not 'square'"],
             "levels": ["ValueError", "gltf_lod_bytes: the details must run from the finest to "
                                      "the coarsest, and 64 follows 16"],
+            "trait out of range": ["ValueError", "grow: capWidth must be from 7 to 10.5, not 12"],
+            "trait unknown": ["ValueError", "grow: unknown trait capWidht"],
+            "trait not a number": ["ValueError", "grow: capWidth must be a number, not NaN"],
+            "trait colour": ["ValueError", "grow: capColor must be a colour as \"#rrggbb\" or "
+                                           "[r, g, b], not \"red\""],
+            "traits not a dict": ["TypeError", "grow: traits must be a dict, not list"],
+            "trait of no JSON": ["TypeError", "grow: traits must hold numbers, strings and lists: "
+                                              "Object of type object is not JSON serializable"],
         }
         self.assertEqual(report, expected)
         for kind, message in report.values():
             self.assertNotRegex(message, r"zelkrin::|zelkrin_|std::|Traceback")
+
+    def test_a_toadstools_traits_grow_it_again_and_the_ranges_and_presets_are_the_librarys(self):
+        report = self.run_in("plain", TRAITS)
+        self.assertTrue(report["same"])
+        self.assertEqual(report["every"]["capHeight"], 0.7)
+        self.assertEqual(len(report["every"]["spots"]), 3)
+        self.assertEqual(report["repr"],
+                         "zelkrin.grow(5, 2, traits={'capHeight': 0.7, 'spotCount': 3})")
+        self.assertEqual(report["ranges"]["capWidth"], [7, 10.5])
+        self.assertEqual(report["ranges"]["spots"], {"place": [0, 1], "size": [0.5, 3]})
+        for name, traits in report["presets"].items():
+            printed = subprocess.run([EXPORTER, "--preset", name, "--seed", "1", "--print-traits"],
+                                     capture_output=True, text=True, check=True).stdout
+            for trait, value in traits.items():
+                self.assertEqual(json.loads(printed)[trait], value, (name, trait))
 
 
 if __name__ == "__main__":

@@ -8,19 +8,26 @@ package carries (ctypes; no compiled module, so one package serves every CPython
     cap = m.parts[0]                           # "cap", "spots", "stem"
     cap.positions                              # x y z rows: a NumPy array, or a memoryview
     open("cap.glb", "wb").write(zelkrin.gltf_bytes(m))
+    red = zelkrin.grow(1797933600, traits={"capColor": "#c8102e", "spotCount": 7})
+
+Traits are a dict of the traits set, by the names that trait_ranges() lists with their
+ranges; those left out are the seed's. traits_of(t) gives every trait, presets() the named
+looks that ship with the library.
 
 Arrays are NumPy arrays (float32, uint32 for indices, one row per vertex or triangle) where
 NumPy can be imported, else memoryviews of the same shape. Bad values raise ValueError, and
 values of the wrong type TypeError, with the library's message."""
 
 import ctypes
+import json
 import os
 import sys
 import weakref
-from typing import List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple
 
-__all__ = ["Toadstool", "Mesh", "Part", "grow", "build_mesh", "gltf_bytes", "gltf_lod_bytes",
-           "obj_text", "mtl_text", "stl_bytes", "version"]
+__all__ = ["Toadstool", "Mesh", "Part", "grow", "traits_of", "trait_ranges", "presets",
+           "build_mesh", "gltf_bytes", "gltf_lod_bytes", "obj_text", "mtl_text", "stl_bytes",
+           "version"]
 
 _OK, _INVALID_ARGUMENT, _BUFFER_TOO_SMALL, _OUT_OF_MEMORY = 0, 1, 2, 3
 _POSITIONS, _NORMALS, _UVS, _INDICES = 0, 1, 2, 3
@@ -60,6 +67,11 @@ def _declare(name, *argtypes, restype=ctypes.c_int):
 _version = _declare("zelkrin_version", restype=ctypes.c_char_p)
 _last_error = _declare("zelkrin_last_error", restype=ctypes.c_char_p)
 _grow = _declare("zelkrin_grow", ctypes.c_uint32, ctypes.c_int, ctypes.POINTER(_handle))
+_grow_with_traits = _declare("zelkrin_grow_with_traits", ctypes.c_uint32, ctypes.c_int,
+                             ctypes.c_char_p, ctypes.POINTER(_handle))
+_traits = _declare("zelkrin_traits", _handle, ctypes.POINTER(_handle))
+_trait_ranges = _declare("zelkrin_trait_ranges", ctypes.POINTER(_handle))
+_presets = _declare("zelkrin_presets", ctypes.POINTER(_handle))
 _toadstool_free = _declare("zelkrin_toadstool_free", _handle, restype=None)
 _cap_color = _declare("zelkrin_cap_color", _handle, ctypes.POINTER(ctypes.c_float))
 _build_mesh = _declare("zelkrin_build_mesh", _handle, ctypes.c_double, ctypes.c_int,
@@ -127,10 +139,11 @@ class Toadstool:
     """A seed's toadstool: the one the viewer shows after generation - 1 presses of r, when
     it started in second `seed`. Made by grow()."""
 
-    def __init__(self, handle: int, seed: int, generation: int):
+    def __init__(self, handle: int, seed: int, generation: int, traits: Dict[str, Any]):
         self._handle = handle
         self.seed = seed
         self.generation = generation
+        self.traits = traits  # those set in place of the seed's
         weakref.finalize(self, _toadstool_free, handle)
 
     @property
@@ -141,7 +154,8 @@ class Toadstool:
         return tuple(colour)
 
     def __repr__(self):
-        return f"zelkrin.grow({self.seed}, {self.generation})"
+        traits = f", traits={self.traits!r}" if self.traits else ""
+        return f"zelkrin.grow({self.seed}, {self.generation}{traits})"
 
 
 class Part:
@@ -253,22 +267,54 @@ def _mesh_of(mesh, function):
 
 
 def version() -> str:
-    """The version of the library, as "3.1.0"."""
+    """The version of the library, as "3.2.0"."""
     return _version().decode()
 
 
-def grow(seed: int, generation: int = 1) -> Toadstool:
+def grow(seed: int, generation: int = 1, traits: Optional[Dict[str, Any]] = None) -> Toadstool:
     """The toadstool of `seed` (0 to 4294967295, the viewer's start second) after
-    generation - 1 others (generation 1 to 1000000)."""
+    generation - 1 others (generation 1 to 1000000), with `traits` set in place of the
+    seed's: a dict such as {"capWidth": 9.5, "capColor": "#c8102e", "spotCount": 3}."""
     _whole(seed, "seed", "grow")
+    if traits is not None and not isinstance(traits, dict):
+        raise TypeError(f"grow: traits must be a dict, not {type(traits).__name__}")
     _whole(generation, "generation", "grow")
     if not 0 <= seed <= 0xFFFFFFFF:
         raise ValueError(f"grow: the seed must be from 0 to 4294967295, not {seed}")
     if not -2**31 <= generation < 2**31:
         raise ValueError(f"grow: the generation must be from 1 to 1000000, not {generation}")
     made = _handle()
-    _checked(_grow(seed, generation, ctypes.byref(made)), "grow")
-    return Toadstool(made.value, seed, generation)
+    if traits:
+        try:
+            text = json.dumps(traits)
+        except TypeError as e:
+            raise TypeError(f"grow: traits must hold numbers, strings and lists: {e}") from None
+        _checked(_grow_with_traits(seed, generation, text.encode("utf-8"), ctypes.byref(made)),
+                 "grow")
+    else:
+        _checked(_grow(seed, generation, ctypes.byref(made)), "grow")
+    return Toadstool(made.value, seed, generation, dict(traits or {}))
+
+
+def traits_of(toadstool: Toadstool) -> Dict[str, Any]:
+    """Every trait of the toadstool, the seed's and those set: grown with them, on any seed,
+    it is the same toadstool."""
+    if not isinstance(toadstool, Toadstool):
+        raise TypeError("traits_of: toadstool must be a zelkrin.Toadstool, not "
+                        f"{type(toadstool).__name__}")
+    return json.loads(_written("traits_of", _traits, toadstool._handle))
+
+
+def trait_ranges() -> Dict[str, Any]:
+    """Each trait's range, ends included: {"capCrown": [1, 3.5], …, "spotCount": [0, 12],
+    "spots": {"place": [0, 1], "size": [0.5, 3]}}; colours ("capColor", "spotColor",
+    "stemColor") are "#rrggbb" or [r, g, b] from 0 to 1."""
+    return json.loads(_written("trait_ranges", _trait_ranges))
+
+
+def presets() -> Dict[str, Dict[str, Any]]:
+    """The named looks that ship with the library, each a dict of traits, by name."""
+    return json.loads(_written("presets", _presets))
 
 
 def build_mesh(toadstool: Toadstool, scale: float = 1.0, detail: int = 64,
