@@ -249,12 +249,7 @@ int zelkrin_trait_ranges(zelkrin_bytes** out) {
 int zelkrin_presets(zelkrin_bytes** out) {
     return guarded("zelkrin_presets", [&] {
         outPointer("zelkrin_presets", out, "out");
-        std::string json = "{";
-        for (const std::string& name : zelkrin::presetNames()) {
-            json += (json.size() > 1 ? ", \"" : "\"") + name +
-                    "\": " + zelkrin::traitsJson(zelkrin::presetTraits(name));
-        }
-        handOut(out, json + "}");
+        handOut(out, zelkrin::internal::presetsJson());
     });
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "model/presets.h"
+
 namespace zelkrin::internal {
 
 namespace {
@@ -250,6 +252,15 @@ std::string traitRangesJson() {
         json += (&trait == &spotTraits().front() ? "" : ", ") + range(trait);
     }
     return json + "}}";
+}
+
+std::string presetsJson() {
+    std::string json = "{";
+    for (const Preset& preset : presets()) {
+        json += std::string(json.size() > 1 ? ", " : "") + "\"" + preset.name +
+                "\": " + traitsJson(traitsFromJson(preset.json));
+    }
+    return json + "}";
 }
 
 Traits traitsFromJson(const std::string& text) {

@@ -22,6 +22,9 @@ Traits traitsFromJson(const std::string& text);
 // {"capCrown": [1, 3.5], …, "spotCount": [0, 12], "spots": {"place": [0, 1], "size": [0.5, 3]}}.
 std::string traitRangesJson();
 
+// The presets as one JSON object of their traits by name, for the same doors.
+std::string presetsJson();
+
 // "#rrggbb" as a colour, or nothing for any other text.
 std::optional<Color> colorFromHex(const std::string& text);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mesh/file_mesh.h"
+#include "model/traits_json.h"
 
 namespace {
 
@@ -61,11 +62,35 @@ auto checked(Call call) {
     }
 }
 
-zelkrin::Toadstool grow(const val& seed, const val& generation) {
+// The traits that index.js hands over as JSON, which it wrote from the caller's object.
+zelkrin::Traits traitsOf(const val& json) {
+    if (json.isUndefined()) return {};
+    try {
+        return zelkrin::internal::traitsFromJson(json.as<std::string>());
+    } catch (const std::invalid_argument& e) {
+        fail("RangeError", std::string("grow: ") + e.what());
+    }
+}
+
+zelkrin::Toadstool grow(const val& seed, const val& generation, const val& traitsJson) {
     const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
     const int g = int(
         wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
-    return checked([&] { return zelkrin::grow(s, g); });
+    const zelkrin::Traits traits = traitsOf(traitsJson);
+    return checked([&] { return zelkrin::grow(s, g, traits); });
+}
+
+// Every trait of a grown toadstool, each trait's range and the presets, as JSON.
+std::string allTraits(const zelkrin::Toadstool& t) {
+    return zelkrin::traitsJson(zelkrin::traitsOf(t));
+}
+
+std::string traitRanges() {
+    return zelkrin::internal::traitRangesJson();
+}
+
+std::string presets() {
+    return zelkrin::internal::presetsJson();
 }
 
 val colour(const std::array<float, 3>& c) {
@@ -212,6 +237,9 @@ EMSCRIPTEN_BINDINGS(zelkrin) {
     emscripten::class_<zelkrin::Toadstool>("GrownToadstool");
     emscripten::function("grow", &grow);
     emscripten::function("describe", &describe);
+    emscripten::function("traitsOf", &allTraits);
+    emscripten::function("traitRanges", &traitRanges);
+    emscripten::function("presets", &presets);
     emscripten::function("buildMesh", &buildMesh);
     emscripten::function("gltfBytes", &gltfBytes);
     emscripten::function("gltfLodBytes", &gltfLodBytes);

@@ -9,6 +9,31 @@ export interface Toadstool {
   readonly capColor: [number, number, number];
   /** The same in linear light, as glTF's base colour holds it. */
   readonly linearCapColor: [number, number, number];
+  /** The traits set in place of the seed's ({} for none). */
+  readonly traits: Traits;
+}
+
+/** An sRGB colour: "#rrggbb", or red, green and blue from 0 to 1. */
+export type Color = string | [number, number, number];
+
+/** One spot's place (0 at the apex to 1 at the cap's widest) and size (0.5 to 3, its squared radius). */
+export interface SpotTraits { place?: number; size?: number; }
+
+/**
+ * A toadstool's traits, each optional: one left out is the seed's. Ranges as traitRanges()
+ * gives them (and <zelkrin/traits.h> states them).
+ */
+export interface Traits {
+  capCrown?: number; capWidth?: number; capHeight?: number; capTuck?: number; capRim?: number;
+  stemSwell?: number; stemShoulder?: number; stemBulge?: number; stemBulgeHeight?: number;
+  stemFoot?: number;
+  /** Degrees, 0 to 360. */
+  capHue?: number; capSaturation?: number; capValue?: number;
+  /** In place of the hue, the saturation and the value. */
+  capColor?: Color; spotColor?: Color; stemColor?: Color;
+  /** 0 to 12; 5 from every seed. */
+  spotCount?: number;
+  spots?: SpotTraits[];
 }
 
 export interface MeshOptions {
@@ -43,8 +68,17 @@ export interface Mesh {
 }
 
 export interface Zelkrin {
-  /** Throws a TypeError or RangeError for a seed or generation that is not one. */
-  grow(seed: number, generation: number): Toadstool;
+  /**
+   * Throws a TypeError or RangeError for a seed or generation that is not one, and a
+   * RangeError naming the trait for a trait out of its range, unknown or of the wrong kind.
+   */
+  grow(seed: number, generation: number, traits?: Traits): Toadstool;
+  /** Every trait of the toadstool, the seed's and those set. */
+  traitsOf(toadstool: Toadstool): Traits;
+  /** Each number trait's range [low, high], and the spots' under "spots". */
+  traitRanges(): Record<string, [number, number] | Record<string, [number, number]>>;
+  /** The named looks that ship with the library, by name. */
+  presets(): Record<string, Traits>;
   /** Throws a RangeError for a scale or detail out of range. */
   buildMesh(toadstool: Toadstool, options?: MeshOptions): Mesh;
   /** The exporter's .glb (binary) or .gltf bytes; throws for a mesh no file could hold. */
@@ -56,7 +90,7 @@ export interface Zelkrin {
    */
   gltfLodBytes(toadstool: Toadstool, details: number[],
                options?: { scale?: number; binary?: boolean }): Uint8Array;
-  /** The library's version, as "3.1.0". */
+  /** The library's version, as "3.2.0". */
   version(): string;
 }
 

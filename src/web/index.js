@@ -4,6 +4,7 @@
 //     import createZelkrin from "zelkrin";
 //     const z = await createZelkrin();
 //     const m = z.buildMesh(z.grow(seed, generation), { scale: 1, detail: 64 });
+//     const red = z.grow(seed, 1, { capColor: "#c8102e", spotCount: 7 });
 import createZelkrinModule from "./zelkrin_wasm.mjs";
 
 const isNode = typeof process === "object" && typeof process.versions?.node === "string";
@@ -13,6 +14,16 @@ const isNode = typeof process === "object" && typeof process.versions?.node === 
 async function nodeWasmBinary() {
   const { readFile } = await import("node:fs/promises");
   return readFile(new URL("./zelkrin_wasm.wasm", import.meta.url));
+}
+
+// The traits set, as the module reads them: JSON of a plain object, or none.
+function traitsText(traits) {
+  if (traits === undefined || traits === null) return undefined;
+  if (typeof traits !== "object" || Array.isArray(traits)) {
+    throw new TypeError("traits must be an object of traits, as { capColor: \"#c8102e\" }");
+  }
+  return JSON.stringify(traits, (key, value) =>
+    typeof value === "number" && !Number.isFinite(value) ? String(value) : value);
 }
 
 export default async function createZelkrin(options = {}) {
@@ -25,9 +36,10 @@ export default async function createZelkrin(options = {}) {
   // caller's own ({ seed, generation }) is grown again.
   const grown = new WeakMap();
   const release = new FinalizationRegistry((handle) => handle.delete());
-  function grow(seed, generation) {
-    const handle = module.grow(seed, generation);
-    const toadstool = Object.freeze(module.describe(handle));
+  function grow(seed, generation, traits) {
+    const handle = module.grow(seed, generation, traitsText(traits));
+    const set = traits === undefined || traits === null ? {} : structuredClone(traits);
+    const toadstool = Object.freeze({ ...module.describe(handle), traits: Object.freeze(set) });
     grown.set(toadstool, handle);
     release.register(toadstool, handle);
     return toadstool;
@@ -40,7 +52,7 @@ export default async function createZelkrin(options = {}) {
     if (typeof toadstool !== "object" || toadstool === null) {
       throw new TypeError("the toadstool must be what grow returns");
     }
-    const handle = module.grow(toadstool.seed, toadstool.generation);
+    const handle = module.grow(toadstool.seed, toadstool.generation, traitsText(toadstool.traits));
     try {
       return call(handle);
     } finally {
@@ -51,8 +63,12 @@ export default async function createZelkrin(options = {}) {
     withGrown(toadstool, (handle) => module.buildMesh(handle, meshOptions));
   const gltfLodBytes = (toadstool, details, lodOptions) =>
     withGrown(toadstool, (handle) => module.gltfLodBytes(handle, details, lodOptions));
+  const traitsOf = (toadstool) => withGrown(toadstool, (handle) => JSON.parse(module.traitsOf(handle)));
   return Object.freeze({
     grow,
+    traitsOf,
+    traitRanges: () => JSON.parse(module.traitRanges()),
+    presets: () => JSON.parse(module.presets()),
     buildMesh,
     gltfBytes: (mesh, binary = true) => module.gltfBytes(mesh, binary),
     gltfLodBytes,

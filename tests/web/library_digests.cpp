@@ -1,6 +1,7 @@
 // The SHA-256 of the native library's .glb for each case read from standard input, one
-// "SEED GENERATION DETAIL SCALE" a line, DETAIL a list such as 128,32,8 for levels of
-// detail: what the web package must give byte for byte.
+// "SEED GENERATION DETAIL SCALE [TRAITS]" a line, DETAIL a list such as 128,32,8 for levels
+// of detail, TRAITS the rest of the line, a JSON object of traits: what the web package must
+// give byte for byte.
 #include <openssl/sha.h>
 #include <zelkrin/zelkrin.h>
 
@@ -16,10 +17,15 @@ int main() {
     std::string detailText;
     double scale;
     while (std::cin >> seed >> generation >> detailText >> scale) {
+        std::string traits;
+        std::getline(std::cin, traits);
         std::vector<int> details;
         std::istringstream list(detailText);
         for (std::string detail; std::getline(list, detail, ',');) details.push_back(std::stoi(detail));
-        const zelkrin::Toadstool t = zelkrin::grow(std::uint32_t(seed), generation);
+        const zelkrin::Toadstool t =
+            zelkrin::grow(std::uint32_t(seed), generation,
+                          traits.find('{') == std::string::npos ? zelkrin::Traits{}
+                                                                : zelkrin::traitsFromJson(traits));
         const std::string glb =
             details.size() > 1
                 ? zelkrin::gltfLodBytes(t, details, scale, true)

@@ -32,7 +32,8 @@ def run(*args, **kwargs):
 
 
 def digests(command, cases):
-    lines = "".join(f"{s} {g} {d} {k!r}\n" for s, g, d, k in cases)
+    lines = "".join(f"{s} {g} {d} {k!r} {json.dumps(t[0]) if t else ''}\n"
+                    for s, g, d, k, *t in cases)
     return run(*command, input=lines).stdout.split()
 
 
@@ -67,6 +68,31 @@ class WebPackage(unittest.TestCase):
         differing = [case for case, a, b in zip(cases, web, native) if a != b]
         self.assertEqual(differing, [])
 
+    def test_random_traits_give_the_same_bytes(self):
+        r = random.Random(31)
+        ranges = json.loads(run("node", "--input-type=module", "-e",
+                                "import c from " + json.dumps(os.path.join(PACKAGE, "index.js")) +
+                                "; console.log(JSON.stringify((await c()).traitRanges()))").stdout)
+        cases = []
+        for _ in range(150):
+            traits = {name: r.choice([low, high, r.uniform(low, high)])
+                      for name, (low, high) in ranges.items()
+                      if name not in ("spots", "spotCount") and r.random() < 0.4}
+            if r.random() < 0.5:
+                traits["spotCount"] = r.randrange(13)
+                traits["spots"] = [{"place": r.random(), "size": r.uniform(0.5, 3)}
+                                   for _ in range(r.randrange(traits["spotCount"] + 1))]
+            if r.random() < 0.3:
+                for hsv in ("capHue", "capSaturation", "capValue"):
+                    traits.pop(hsv, None)
+                traits["capColor"] = "#%06x" % r.randrange(1 << 24)
+            cases.append((r.randrange(2 ** 32), r.choice((1, 2)), r.choice((8, 33, 64)), 1.0,
+                          traits))
+        web, native = self.web_digests(cases), digests([DIGESTS], cases)
+        self.assertEqual(len(web), len(cases))
+        differing = [case for case, a, b in zip(cases, web, native) if a != b]
+        self.assertEqual(differing, [])
+
     def test_its_values_and_its_refusals(self):
         report = json.loads(run("node", os.path.join(HERE, "web_api.mjs"), PACKAGE).stdout)
         self.assertEqual(report["version"], VERSION)
@@ -82,6 +108,10 @@ class WebPackage(unittest.TestCase):
                          ("Uint8Array", "glTF", "{"))
         self.assertTrue(report["heldIsPlain"])
         self.assertTrue(report["frozen"])
+        self.assertEqual(report["traits"], {"spotCount": 2, "stemColor": "#102030"})
+        self.assertEqual(report["traitsOfSpots"], 2)
+        self.assertTrue(report["traitsAgain"])
+        self.assertEqual(report["presetNames"], ["fly-agaric", "pale", "panther", "penny-bun"])
         errors = report["errors"]
         # The exporter's words under the package's names: no C++ and no range but the real one.
         expected = {
@@ -105,6 +135,11 @@ class WebPackage(unittest.TestCase):
                                                     "finest to the coarsest, and 64 follows 16"),
             "a level's detail 7": ("RangeError",
                                    "a detail must be a whole number from 8 to 512, not 7"),
+            "trait out of range": ("RangeError", "grow: capWidth must be from 7 to 10.5, not 12"),
+            "trait unknown": ("RangeError", "grow: unknown trait capWidht"),
+            "trait NaN": ("RangeError", "grow: capWidth must be a number, not \"NaN\""),
+            "trait colour": ("RangeError", "grow: capColor must be a colour as \"#rrggbb\""),
+            "traits an array": ("TypeError", "traits must be an object of traits"),
             "an index past the vertices": ("RangeError",
                                            "gltfBytes: part 0 \"cap\" has index 1000000"),
         }

@@ -39,6 +39,12 @@ console.log(JSON.stringify({
   heldIsPlain: JSON.stringify(z.gltfBytes(z.buildMesh(t, { detail: 16 }), true)) ===
     JSON.stringify(z.gltfBytes(z.buildMesh({ seed: 4294967295, generation: 3 }, { detail: 16 }), true)),
   frozen: Object.isFrozen(t),
+  traits: z.grow(5, 1, { spotCount: 2, stemColor: "#102030" }).traits,
+  traitsOfSpots: z.traitsOf(z.grow(5, 1, { spotCount: 2 })).spots.length,
+  // The toadstool's own traits grow it again on another seed: the same mesh.
+  traitsAgain: JSON.stringify(Array.from(z.buildMesh(z.grow(9, 1, z.traitsOf(t))).parts[0].positions)) ===
+    JSON.stringify(Array.from(z.buildMesh(t).parts[0].positions)),
+  presetNames: Object.keys(z.presets()),
   errors: {
     "seed -1": thrown(() => z.grow(-1, 1)),
     "seed 2^32": thrown(() => z.grow(4294967296, 1)),
@@ -54,6 +60,11 @@ console.log(JSON.stringify({
     "no toadstool": thrown(() => z.buildMesh(null)),
     "levels coarsest first": thrown(() => z.gltfLodBytes(t, [16, 64])),
     "a level's detail 7": thrown(() => z.gltfLodBytes(t, [64, 7])),
+    "trait out of range": thrown(() => z.grow(5, 1, { capWidth: 12 })),
+    "trait unknown": thrown(() => z.grow(5, 1, { capWidht: 9 })),
+    "trait NaN": thrown(() => z.grow(5, 1, { capWidth: NaN })),
+    "trait colour": thrown(() => z.grow(5, 1, { capColor: "red" })),
+    "traits an array": thrown(() => z.grow(5, 1, [1])),
     "an index past the vertices": thrown(() => {
       const bad = z.buildMesh(t, { detail: 8 });
       bad.parts[0].indices[0] = 1e6;
