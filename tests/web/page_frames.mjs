@@ -3,8 +3,9 @@
 //   node page_frames.mjs NODE_MODULES CHROMIUM URL OUT_DIR STEPS_JSON
 // STEPS_JSON: [{"name": "first"}, {"name": "next", "key": "r"},
 //              {"name": "turned", "drag": [dx, dy]}, {"name": "zoomed", "drag": [dx, dy], "button": "right"},
-//              {"name": "other", "visit": "glb=/other.glb"}]   (the page again, at another query)
-// Prints JSON: each step's name, the page's seed and generation, and its file.
+//              {"name": "other", "visit": "glb=/other.glb"},   (the page again, at another query)
+//              {"name": "wide", "set": ["#trait-capWidth", "10"]}]   (a control moved to a value)
+// Prints JSON: each step's name, the page's seed, generation and traits, and its file.
 import { createRequire } from "node:module";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
@@ -35,6 +36,15 @@ for (const step of JSON.parse(stepsJson)) {
   }
   const frames = await canvas.getAttribute("data-frames");
   if (step.key) await page.keyboard.press(step.key);
+  if (step.set) {
+    await page.locator(step.set[0]).evaluate((control, value) => {
+      if (control.type === "checkbox") control.checked = value === "on";
+      else control.value = value;
+      control.dispatchEvent(new Event(control.type === "checkbox" ? "change" : "input",
+                                      { bubbles: true }));
+      control.dispatchEvent(new Event("change", { bubbles: true }));
+    }, step.set[1]);
+  }
   if (step.drag) {
     const button = step.button ?? "left";
     const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
@@ -43,7 +53,7 @@ for (const step of JSON.parse(stepsJson)) {
     await page.mouse.move(x + step.drag[0], y - step.drag[1], { steps: 4 });
     await page.mouse.up({ button });
   }
-  if (step.key || step.drag) {
+  if (step.key || step.drag || step.set) {
     await page.waitForFunction((before) => document.getElementById("frame").dataset.frames !== before,
                                frames);
   }
@@ -52,7 +62,9 @@ for (const step of JSON.parse(stepsJson)) {
   writeFileSync(file, Buffer.from(pixels.split(",")[1], "base64"));
   const address = new URL(page.url());
   report.push({ name: step.name, file, seed: address.searchParams.get("seed"),
-                generation: address.searchParams.get("generation") });
+                generation: address.searchParams.get("generation"),
+                traits: address.searchParams.get("traits"),
+                status: await page.locator("#status").textContent() });
 }
 await browser.close();
 console.log(JSON.stringify({ steps: report, errors }));

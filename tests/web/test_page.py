@@ -11,6 +11,7 @@ import struct
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
@@ -182,6 +183,47 @@ class Page(unittest.TestCase):
                 frames = self.frames(SEEDS[1], 1, [{"name": "file"}], query=f"glb=/{name}")
                 self.assert_same_frame(read_png(frames["file"]["file"]),
                                        self.exporter_picture(SEEDS[1], 1))
+
+    def exporter_picture_with(self, seed, *traits_options):
+        path = os.path.join(self.tmp, f"exporter-{seed}-traits.png")
+        subprocess.run([EXPORTER, "-q", "--seed", str(seed), *traits_options, path], check=True,
+                       timeout=120)
+        return read_png(path)
+
+    def test_traits_from_the_address_and_the_controls_show_the_exporters_picture(self):
+        traits = {"capColor": "#2a7f3b", "spotColor": "#f0d000", "spotCount": 8,
+                  "capWidth": 10.5, "capHeight": 2.6, "stemSwell": 1.2}
+        path = os.path.join(self.tmp, "traits.json")
+        with open(path, "w") as f:
+            json.dump(traits, f)
+        seed = SEEDS[1]
+        frames = self.frames(seed, 1, [
+            {"name": "file"},
+            {"name": "narrow", "set": ["#trait-capWidth", "7.5"]},
+            {"name": "hue", "set": ["#trait-capHue", "200"]},
+            {"name": "unset", "set": ["#set-spotCount", "off"]},
+        ], query=f"seed={seed}&generation=1&traits={urllib.parse.quote(json.dumps(traits))}")
+        self.assertEqual(json.loads(frames["file"]["traits"]), traits)
+        self.assert_same_frame(read_png(frames["file"]["file"]),
+                               self.exporter_picture_with(seed, "--traits", path))
+        # A slider sets its trait over the others; a hue takes the whole colour's place.
+        narrow = dict(traits, capWidth=7.5)
+        self.assertEqual(json.loads(frames["narrow"]["traits"]), narrow)
+        hue = {k: v for k, v in narrow.items() if k != "capColor"} | {"capHue": 200}
+        self.assertEqual(json.loads(frames["hue"]["traits"]), hue)
+        with open(path, "w") as f:
+            json.dump(hue, f)
+        self.assert_same_frame(read_png(frames["hue"]["file"]),
+                               self.exporter_picture_with(seed, "--traits", path))
+        self.assertNotIn("spotCount", json.loads(frames["unset"]["traits"]))
+
+    def test_bad_traits_in_the_address_are_said(self):
+        for traits, said in [("{", "the address's traits are no JSON object"),
+                             ('{"capWidth": 12}', "grow: capWidth must be from 7 to 10.5, not 12")]:
+            with self.subTest(traits=traits):
+                frames = self.frames(5, 1, [{"name": "first"}],
+                                     query=f"seed=5&traits={urllib.parse.quote(traits)}")
+                self.assertIn(said, frames["first"]["status"])
 
     def test_a_mirrored_frame_would_fail(self):
         # Mirrored, the light comes from the left and the spots stand elsewhere.

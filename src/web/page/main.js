@@ -1,5 +1,6 @@
-// The viewer's frame in a web page: the toadstool of the address's seed and generation,
-// lit as the viewer lights it, with its keys and its mouse; or, with ?glb=URL, the
+// The viewer's frame in a web page: the toadstool of the address's seed, generation and
+// traits (?traits=JSON, a trait file's object), lit as the viewer lights it, with its keys
+// and its mouse, and a slider or a colour picker for each trait; or, with ?glb=URL, the
 // toadstool of a .glb that zelkrin-export wrote, compressed (--compress) or not.
 //   r  the next generation    1  the cap    2  the spots and the stem
 //   left drag rotates, right drag and the wheel zoom
@@ -71,6 +72,7 @@ const state = {
   z: null,
   seed: 0,
   generation: 1,
+  traits: {},  // those set in place of the seed's
   mesh: null,  // the library's mesh shown
   file: null,  // the .glb shown, { url, bytes, named }, or null where the library's mesh is
   rotation: new THREE.Matrix4(),
@@ -137,21 +139,106 @@ function showFields(seedText, generationText) {
   document.getElementById("generation").value = generationText;
 }
 
-// The library's toadstool of a seed and generation; the address then reloads it.
-function show(seed, generation) {
-  const mesh = state.z.buildMesh(state.z.grow(seed, generation),
-                                 { scale: 1, detail: 64, origin: "centre" });
+// The library's toadstool of a seed, a generation and the traits set; the address then
+// reloads it. Traits the library refuses are said on the status line, and nothing changes.
+function show(seed, generation, traits = state.traits) {
+  let toadstool;
+  try {
+    toadstool = state.z.grow(seed, generation, traits);
+  } catch (error) {
+    status(error.message);
+    showTraits();
+    return;
+  }
+  const mesh = state.z.buildMesh(toadstool, { scale: 1, detail: 64, origin: "centre" });
   clearObjects();
   for (const part of mesh.parts) objectOf(part.name).add(partObject(part));
-  Object.assign(state, { seed, generation, file: null, mesh });
+  Object.assign(state, { seed, generation, traits, file: null, mesh, toadstool });
   status("");
   showFields(String(seed), String(generation));
   const address = new URL(location.href);
   address.searchParams.delete("glb");
   address.searchParams.set("seed", seed);
   address.searchParams.set("generation", generation);
+  if (Object.keys(traits).length) address.searchParams.set("traits", JSON.stringify(traits));
+  else address.searchParams.delete("traits");
   history.replaceState(null, "", address);
+  showTraits();
   draw();
+}
+
+// The traits' controls, made once from the library's ranges: a box that says whether the
+// trait is set, and its slider or colour picker, which sets it when moved.
+const colourTraits = ["capColor", "spotColor", "stemColor"];
+const hsvTraits = ["capHue", "capSaturation", "capValue"];
+
+function traitControls() {
+  const panel = document.getElementById("traits");
+  const ranges = state.z.traitRanges();
+  const names = [...Object.keys(ranges).filter((n) => n !== "spots"), ...colourTraits];
+  for (const name of names) {
+    const label = document.createElement("label");
+    const box = Object.assign(document.createElement("input"), { type: "checkbox", id: `set-${name}` });
+    label.append(box, ` ${name}`);
+    const input = document.createElement("input");
+    input.id = `trait-${name}`;
+    if (colourTraits.includes(name)) {
+      input.type = "color";
+    } else {
+      const [low, high] = ranges[name];
+      Object.assign(input, { type: "range", min: low, max: high,
+                             step: name === "spotCount" ? 1 : "any" });
+    }
+    input.addEventListener("input", () => setTrait(name, traitValue(name, input.value)));
+    box.addEventListener("change", () => setTrait(name, box.checked ? traitValue(name, input.value)
+                                                                    : undefined));
+    panel.append(label, input);
+  }
+  const presets = state.z.presets();
+  const menu = document.getElementById("preset");
+  for (const name of Object.keys(presets)) menu.append(new Option(name, name));
+  menu.addEventListener("change", () => {
+    if (state.mesh) show(state.seed, state.generation, menu.value ? presets[menu.value] : {});
+  });
+  document.getElementById("clear-traits").addEventListener("click", () => {
+    menu.value = "";
+    if (state.mesh) show(state.seed, state.generation, {});
+  });
+}
+
+function traitValue(name, text) {
+  return colourTraits.includes(name) ? text : Number(text);
+}
+
+// One trait set or left to the seed, the others kept: a whole cap colour takes the place of
+// the hue, the saturation and the value, as in a trait file laid over another.
+function setTrait(name, value) {
+  if (!state.mesh) return;
+  const traits = { ...state.traits };
+  if (value === undefined) delete traits[name];
+  else traits[name] = value;
+  if (name === "capColor" && value !== undefined) hsvTraits.forEach((n) => delete traits[n]);
+  if (hsvTraits.includes(name) && value !== undefined) delete traits.capColor;
+  if (name === "spotCount" && traits.spots) traits.spots = traits.spots.slice(0, value ?? 5);
+  show(state.seed, state.generation, traits);
+}
+
+// The controls at the toadstool's traits: those set checked, the others at the seed's.
+function showTraits() {
+  if (!state.toadstool) return;
+  const every = state.z.traitsOf(state.toadstool);
+  for (const input of document.querySelectorAll("#traits input:not([type=checkbox])")) {
+    const name = input.id.slice("trait-".length);
+    const set = name in state.traits;
+    const value = every[name] ?? (name === "capColor" ? hex(state.toadstool.capColor) : undefined);
+    if (value !== undefined) input.value = typeof value === "string" ? value : String(value);
+    document.getElementById(`set-${name}`).checked = set;
+    input.previousElementSibling.className = set ? "" : "unset";
+  }
+}
+
+function hex(color) {
+  return "#" + color.map((c) => Math.round(c * 255).toString(16).padStart(2, "0")).join("");
 }
 
 // A file's colours are linear; the viewer lights in the sRGB values it shows.
@@ -281,6 +368,16 @@ function currentSecond() {
   return Math.floor(Date.now() / 1000) % 4294967296;
 }
 
+// The address's traits: a JSON object, or none.
+function traitsFromAddress(text) {
+  if (!text) return {};
+  const traits = JSON.parse(text);
+  if (typeof traits !== "object" || traits === null || Array.isArray(traits)) {
+    throw new TypeError("the traits must be a JSON object");
+  }
+  return traits;
+}
+
 // The fields' or the address's seed and generation: an empty seed is the current second,
 // as the viewer takes it, and an empty generation the first. Text that is not one stays in
 // its field, and the status line says what is wrong.
@@ -305,7 +402,7 @@ function next() {
   if (state.file && !state.file.named) {
     status("the file names no seed and generation, so it has no next generation");
   } else if (state.generation < 1000000) {
-    show(state.seed, state.generation + 1);
+    show(state.seed, state.generation + 1, state.file ? {} : state.traits);
   }
 }
 
@@ -366,9 +463,17 @@ function listen() {
 const query = new URLSearchParams(location.search);
 state.z = await createZelkrin();
 listen();
+traitControls();
 if (query.get("glb")) {
   await showFile(query.get("glb"));
 } else {
+  try {
+    state.traits = traitsFromAddress(query.get("traits"));
+  } catch (error) {
+    status(`the address's traits are no JSON object: ${error.message}`);
+  }
+  const said = document.getElementById("status").textContent;
   choose(query.get("seed") ?? "", query.get("generation") ?? "");
+  if (said && !document.getElementById("status").textContent) status(said);
 }
 document.body.dataset.ready = "true";
