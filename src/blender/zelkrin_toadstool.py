@@ -1,6 +1,7 @@
 # Zelkrin toadstool: Add > Mesh > Toadstool in Blender: an empty "toadstool" with its seed and
 # generation, and the meshes "cap", "spots" and "stem" under it, each with its texture
-# coordinates as its UV map. Installed from its zip, the add-on carries the Python package
+# coordinates as its UV map; its traits (shape, colours, spots) from the seed, from a preset
+# or set one by one in the operator's panel. Installed from its zip, the add-on carries the Python package
 # zelkrin and its shared library, and builds the meshes in Blender's own process; installed
 # as this file alone, it runs the installed zelkrin-export, which writes them as OBJ.
 
@@ -14,14 +15,17 @@ bl_info = {
     "category": "Add Mesh",
 }
 
+import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
 import bpy
-from bpy.props import FloatProperty, IntProperty, StringProperty
+from bpy.props import (BoolProperty, EnumProperty, FloatProperty, FloatVectorProperty,
+                       IntProperty, StringProperty)
 from bpy_extras import object_utils
 
 try:
@@ -45,6 +49,12 @@ LARGEST_SCALE = @ZELKRIN_largestScale@
 SMALLEST_DETAIL = @ZELKRIN_smallestDetail@
 LARGEST_DETAIL = @ZELKRIN_largestDetail@
 DEFAULT_DETAIL = @ZELKRIN_defaultDetail@
+# Each trait's range as the exporter states it, and the presets, the files of data/presets/.
+TRAIT_RANGES = json.loads('''@ZELKRIN_TRAIT_RANGES@''')
+PRESETS = json.loads('''{@ZELKRIN_PRESETS@}''')
+NUMBER_TRAITS = [name for name in TRAIT_RANGES if name not in ("spotCount", "spots")]
+COLOR_TRAITS = ["capColor", "spotColor", "stemColor"]
+HSV_TRAITS = ["capHue", "capSaturation", "capValue"]
 INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_@PROJECT_VERSION@_amd64.deb), "
                 "or set the exporter's path in the add-on's preferences")
 
@@ -79,6 +89,76 @@ def exporter_path(context):
         where = f"at {configured}" if configured else "on PATH"
         raise ToadstoolError(f"{EXPORTER} was not found {where}: {INSTALL_HINT}")
     return found
+
+
+def property_name(trait):
+    """A trait's property: capWidth's is cap_width."""
+    return re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), trait)
+
+
+def trait_label(trait):
+    return re.sub(r"([A-Z])", r" \1", trait).capitalize()
+
+
+def trait_properties():
+    """A property for each trait, and a box beside it that says whether it is set: left
+    clear, the trait is the seed's (or the preset's), and the panel shows that value."""
+    properties = {}
+    for trait in [*NUMBER_TRAITS, "spotCount", *COLOR_TRAITS]:
+        name, label = property_name(trait), trait_label(trait)
+        properties["set_" + name] = BoolProperty(
+            name=f"Set {label.lower()}", default=False,
+            description=f"Set {label.lower()}; clear: the seed's, or the preset's")
+        if trait in COLOR_TRAITS:
+            properties[name] = FloatVectorProperty(name=label, subtype="COLOR_GAMMA", size=3,
+                                                   min=0.0, max=1.0, default=(1.0, 1.0, 1.0))
+        elif trait == "spotCount":
+            low, high = TRAIT_RANGES[trait]
+            properties[name] = IntProperty(name=label, min=low, max=high, default=5)
+        else:
+            low, high = TRAIT_RANGES[trait]
+            properties[name] = FloatProperty(name=label, min=low, max=high, default=low)
+    return properties
+
+
+def preset_items(self, context):
+    return [("NONE", "None", "The seed's traits")] + [(name, name, f"The {name} preset")
+                                                    for name in PRESETS]
+
+
+def set_traits(operator):
+    """The traits the operator sets: its preset's, with those whose box is ticked over them."""
+    traits = dict(PRESETS.get(operator.preset, {}))
+    for trait in [*NUMBER_TRAITS, "spotCount", *COLOR_TRAITS]:
+        name = property_name(trait)
+        if not getattr(operator, "set_" + name):
+            continue
+        value = getattr(operator, name)
+        traits[trait] = [float(c) for c in value] if trait in COLOR_TRAITS else value
+        if trait == "capColor":
+            for hsv in HSV_TRAITS:
+                traits.pop(hsv, None)
+        if trait in HSV_TRAITS:
+            traits.pop("capColor", None)
+    return traits
+
+
+def colour_of(value):
+    """A trait file's colour, "#rrggbb" or [r, g, b], as three floats."""
+    if isinstance(value, str):
+        return tuple(int(value[k:k + 2], 16) / 255 for k in (1, 3, 5))
+    return tuple(value)
+
+
+def show_traits(operator, every, cap_color):
+    """The panel's values of the traits left unset: the toadstool's own."""
+    every = dict(every, capColor=every.get("capColor", cap_color))
+    for trait in [*NUMBER_TRAITS, "spotCount", *COLOR_TRAITS]:
+        name = property_name(trait)
+        if getattr(operator, "set_" + name) or trait not in every:
+            continue
+        value = every[trait]
+        setattr(operator, name, colour_of(value) if trait in COLOR_TRAITS else value)
 
 
 class UnreadableFile(Exception):
@@ -149,14 +229,17 @@ def read_toadstool(obj_text, mtl_text):
     return positions, uvs, faces, colors
 
 
-def exported_toadstool(exporter, seed, generation, scale, detail, time_limit):
-    """The exporter's OBJ and MTL texts for the toadstool."""
+def exported_toadstool(exporter, seed, generation, scale, detail, traits, time_limit):
+    """The exporter's OBJ and MTL texts for the toadstool, and every trait of it."""
     with tempfile.TemporaryDirectory(prefix="zelkrin-") as folder:
         obj = os.path.join(folder, "toadstool.obj")
+        traits_file = os.path.join(folder, "traits.json")
+        with open(traits_file, "w") as f:
+            json.dump(traits, f)
         try:
             result = subprocess.run([exporter, "-q", "--seed", str(seed), "--generation",
                                      str(generation), "--scale", repr(scale), "--detail",
-                                     str(detail), obj],
+                                     str(detail), "--traits", traits_file, "--print-traits", obj],
                                     capture_output=True, text=True, timeout=time_limit)
         except subprocess.TimeoutExpired:
             raise ToadstoolError(f"{EXPORTER} did not finish in {time_limit:g} s, the time "
@@ -165,7 +248,7 @@ def exported_toadstool(exporter, seed, generation, scale, detail, time_limit):
             message = result.stderr.strip().splitlines()
             raise ToadstoolError(message[-1] if message else f"{EXPORTER} failed")
         with open(obj) as f, open(os.path.join(folder, "toadstool.mtl")) as m:
-            return f.read(), m.read()
+            return (f.read(), m.read()), json.loads(result.stdout)
 
 
 def to_blender(p):
@@ -230,6 +313,11 @@ def parts_from_obj(toadstool):
     return parts
 
 
+def srgb(value):
+    """A colour channel as on screen, from its value in linear light."""
+    return value * 12.92 if value <= 0.0031308 else 1.055 * value ** (1 / 2.4) - 0.055
+
+
 def linear(value):
     """A colour channel in linear light, as the MTL's Kd holds it, from its sRGB value."""
     return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
@@ -260,14 +348,16 @@ def library_part(part):
                 color)
 
 
-def library_parts(seed, generation, scale, detail, progress):
-    """The parts of the toadstool as the package builds it, standing on its foot."""
+def library_parts(seed, generation, scale, detail, traits, progress):
+    """The parts of the toadstool as the package builds it, standing on its foot, and every
+    trait of it."""
     try:
-        mesh = library.build_mesh(library.grow(seed, generation), scale=scale, detail=detail)
+        toadstool = library.grow(seed, generation, traits=traits)
+        mesh = library.build_mesh(toadstool, scale=scale, detail=detail)
     except ValueError as error:
         raise ToadstoolError(str(error)) from None
     progress(1)
-    return [library_part(part) for part in mesh.parts]
+    return [library_part(part) for part in mesh.parts], library.traits_of(toadstool)
 
 
 def filled(count, value, kind):
@@ -301,7 +391,7 @@ def part_object(part, material, lift):
     return made
 
 
-def add_toadstool(context, operator, seed, generation, scale, detail, parts):
+def add_toadstool(context, operator, seed, generation, scale, detail, traits, parts):
     """An empty standing where Blender's own Add > Mesh objects stand (the 3D cursor, aligned
     as the operator says), and the three parts under it, the stem's foot at its origin."""
     root = object_utils.object_data_add(context, None, operator=operator, name="toadstool")
@@ -311,6 +401,8 @@ def add_toadstool(context, operator, seed, generation, scale, detail, parts):
     root["generation"] = generation
     root["scale"] = scale
     root["detail"] = detail
+    if traits:
+        root["traits"] = json.dumps(traits)
     foot = min(min(part.co[2::3]) for part in parts if len(part.co))
     for part in parts:
         made = part_object(part, matte_material(part.name, part.linear_color), -float(foot))
@@ -343,6 +435,23 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
         name="Detail",
         description="Sectors around; the profiles take half as many samples. 64 is the viewer's",
         default=DEFAULT_DETAIL, min=SMALLEST_DETAIL, max=LARGEST_DETAIL)
+    preset: EnumProperty(name="Preset", items=preset_items,
+                         description="A named look, under the traits set below")
+    # A box and a value for each trait: trait_properties()
+
+    def draw(self, context):
+        layout = self.layout
+        for name in ("seed", "generation", "scale", "detail", "preset"):
+            layout.prop(self, name)
+        for name in ("align", "location", "rotation"):
+            layout.prop(self, name)
+        for trait in [*NUMBER_TRAITS, "spotCount", *COLOR_TRAITS]:
+            name = property_name(trait)
+            row = layout.row(align=True)
+            row.prop(self, "set_" + name, text="")
+            value = row.row(align=True)
+            value.active = getattr(self, "set_" + name)
+            value.prop(self, name)
 
     def execute(self, context):
         # Large details take a moment: the cursor shows how far along it is.
@@ -354,18 +463,24 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
         try:
             seed = parse_seed(self.seed)
             scale = usable_scale(self.scale)
+            traits = set_traits(self)
             if library is not None:
-                parts = library_parts(seed, self.generation, scale, self.detail, progress)
+                parts, every = library_parts(seed, self.generation, scale, self.detail, traits,
+                                             progress)
             else:
                 preferences = context.preferences.addons[__name__].preferences
-                texts = exported_toadstool(exporter_path(context), seed, self.generation,
-                                           scale, self.detail, preferences.time_limit)
+                texts, every = exported_toadstool(exporter_path(context), seed, self.generation,
+                                                  scale, self.detail, traits,
+                                                  preferences.time_limit)
                 progress(1)
                 parts = parts_from_obj(read_toadstool(*texts))
             progress(2)
             # Kept, so that adjusting the other values later keeps this toadstool.
             self.seed = str(seed)
-            add_toadstool(context, self, seed, self.generation, scale, self.detail, parts)
+            cap = next(part for part in parts if part.name == "cap")
+            show_traits(self, every, tuple(srgb(c) for c in cap.linear_color))
+            add_toadstool(context, self, seed, self.generation, scale, self.detail, traits,
+                          parts)
         except (ToadstoolError, OSError) as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
@@ -402,6 +517,7 @@ classes = (ZelkrinToadstoolPreferences, ZELKRIN_OT_toadstool)
 
 
 def register():
+    ZELKRIN_OT_toadstool.__annotations__.update(trait_properties())
     for cls in classes:
         bpy.utils.register_class(cls)
     bpy.types.VIEW3D_MT_mesh_add.append(menu_func)

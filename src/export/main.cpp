@@ -125,6 +125,8 @@ void addTraitOptions(CLI::App& app, Arguments& a) {
     app.add_flag("--print-traits", a.options.printTraits,
                  "write the toadstool's traits, the seed's with those set, as JSON to standard "
                  "output; files given are written too, without a line for each");
+    app.add_flag("--print-trait-ranges", a.options.printTraitRanges,
+                 "write each trait's range as JSON to standard output, and nothing else");
 }
 
 // An option that takes one of a few words, its default named in the help.
@@ -450,6 +452,10 @@ std::vector<Output> distinctOutputs(const std::vector<Output>& outputs) {
 }
 
 void run(const Options& o) {
+    if (o.printTraitRanges) {
+        std::printf("%s\n", traitRangesJson().c_str());
+        return;
+    }
     const std::vector<Output> outputs = distinctOutputs(o.outputs);
     for (const Output& out : outputs) {
         checkWritable(out.path);

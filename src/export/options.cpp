@@ -278,7 +278,7 @@ std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::
 }
 
 void checkCombination(const Options& options) {
-    if (options.outputs.empty() && !options.printTraits) {
+    if (options.outputs.empty() && !options.printTraits && !options.printTraitRanges) {
         throw UsageError("no output file given (for example cap.glb)");
     }
     for (const Output& output : options.outputs) {

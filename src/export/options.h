@@ -41,18 +41,19 @@ struct Options {
     double scale = 1.0;
     std::optional<double> toadstoolHeight;  // --height: a model's, foot to apex, in place of scale
     int detail = defaultDetail;
-    std::vector<int> lods;         // a glTF's levels of detail, finest first; none by default
-    int jobs = defaultJobs();      // a contact sheet's worker processes and deflating threads
-    bool quiet = false;            // no line for each file written, no progress, no note
-    bool transparent = false;      // a .png's background transparent, not black
-    bool compress = false;         // a glTF compressed for the web
-    bool smooth = false;           // glTF and OBJ with normals shared across facets
-    bool split = false;            // --lods' levels also written one file each
-    int textureSize = 0;           // a glTF's spots painted by a texture this size; 0 for none
-    Base base = Base::flat;        // an STL's foot
-    Origin origin = Origin::foot;  // a glTF's or OBJ's origin
-    Traits traits;                 // set in place of the seed's, in every output
-    bool printTraits = false;      // the toadstool's traits as JSON on standard output
+    std::vector<int> lods;          // a glTF's levels of detail, finest first; none by default
+    int jobs = defaultJobs();       // a contact sheet's worker processes and deflating threads
+    bool quiet = false;             // no line for each file written, no progress, no note
+    bool transparent = false;       // a .png's background transparent, not black
+    bool compress = false;          // a glTF compressed for the web
+    bool smooth = false;            // glTF and OBJ with normals shared across facets
+    bool split = false;             // --lods' levels also written one file each
+    int textureSize = 0;            // a glTF's spots painted by a texture this size; 0 for none
+    Base base = Base::flat;         // an STL's foot
+    Origin origin = Origin::foot;   // a glTF's or OBJ's origin
+    Traits traits;                  // set in place of the seed's, in every output
+    bool printTraits = false;       // the toadstool's traits as JSON on standard output
+    bool printTraitRanges = false;  // each trait's range as JSON on standard output, and no more
     std::vector<Output> outputs;
 };
 

@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 import addon_utils
 import bpy
@@ -99,6 +100,43 @@ for case in cases:
     root = bpy.data.objects.get("toadstool")
     report["cases"].append({"result": result, "error": error,
                             "made": described(root) if root else None})
+
+# Traits: a preset, under the boxes ticked; the panel then shows the toadstool's own value
+# of each trait left unset, so that ticking its box alone keeps the toadstool.
+clear()
+bpy.context.scene.cursor.location = (0, 0, 0)
+TRAITS_OPERATOR = {"seed": "7", "preset": "fly-agaric", "set_spot_count": True, "spot_count": 3,
+                   "set_stem_color": True, "stem_color": (0.25, 0.5, 0.75)}
+result, error = run(**TRAITS_OPERATOR)
+root = bpy.data.objects.get("toadstool")
+report["traits"] = {"result": result, "error": error,
+                    "traits": json.loads(root["traits"]) if root else None,
+                    "made": described(root) if root else None}
+# The panel's values, as the add-on fills them in from every trait of the toadstool (the
+# Adjust Last Operation panel, which a background Blender does not keep).
+addon_module = sys.modules["zelkrin_toadstool"]
+if from_zip:
+    every = addon_module.library.traits_of(addon_module.library.grow(7, traits=root and json.loads(root["traits"])))
+else:
+    with tempfile.NamedTemporaryFile("w", suffix=".json") as f:
+        json.dump(json.loads(root["traits"]), f)
+        f.flush()
+        every = json.loads(subprocess.run(["zelkrin-export", "--seed", "7", "--traits", f.name,
+                                           "--print-traits"], check=True, capture_output=True,
+                                          text=True).stdout)
+panel = types.SimpleNamespace()
+for trait in [*addon_module.NUMBER_TRAITS, "spotCount", *addon_module.COLOR_TRAITS]:
+    name = addon_module.property_name(trait)
+    setattr(panel, "set_" + name, False)
+    setattr(panel, name, None)
+for name, value in TRAITS_OPERATOR.items():
+    setattr(panel, name, value)
+addon_module.show_traits(panel, every, (0.5, 0.5, 0.5))
+report["traits"]["panel"] = {"every": every, "cap_crown": panel.cap_crown,
+                             "cap_width": panel.cap_width, "cap_color": list(panel.cap_color)}
+clear()
+run(**TRAITS_OPERATOR, set_cap_crown=True, cap_crown=panel.cap_crown)
+report["traits"]["ticked"] = described(bpy.data.objects["toadstool"])
 
 # A second toadstool of the same colours takes the add-on's materials again; another cap
 # colour makes one more.

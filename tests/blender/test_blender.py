@@ -35,9 +35,12 @@ def exporter_files(case, folder):
     per part (position, texture coordinate and normal numbers), its positions and normals
     in Blender's axes, and its texture coordinates."""
     obj = os.path.join(folder, "case.obj")
+    traits = os.path.join(folder, "traits.json")
+    with open(traits, "w") as f:
+        json.dump(case.get("traits", {}), f)
     out = subprocess.run([EXPORTER, "--seed", case["seed"], "--generation",
                           str(case["generation"]), "--scale", repr(case["scale"]),
-                          "--detail", str(case.get("detail", 64)), obj],
+                          "--detail", str(case.get("detail", 64)), "--traits", traits, obj],
                          check=True, capture_output=True, text=True).stdout
     printed = int(re.search(r"(\d+) triangles", out).group(1))
     positions, uvs, normals, faces, part = [], [], [], {}, None
@@ -57,6 +60,10 @@ def exporter_files(case, folder):
                 corners = [[int(n) - 1 for n in c.split("/")] for c in fields[1:4]]
                 faces[part].append(corners)
     return printed, positions, uvs, normals, faces
+
+
+def srgb_to_linear(c):
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
 
 
 def cap_pixels(image):
@@ -161,6 +168,31 @@ class AddOnChecks:
                     self.assertLess(off, 1e-6, name)
                 self.assertGreater(min(made["parts"]["cap"]["color"]), 0)
                 self.assertEqual(made["parts"]["stem"]["color"], [1.0, 1.0, 1.0])
+
+    def test_traits_lie_over_the_preset_and_the_panel_shows_the_toadstools_own(self):
+        made = self.report["traits"]
+        self.assertEqual((made["result"], made["error"]), (["FINISHED"], None))
+        traits = dict(made["traits"])
+        self.assertEqual([round(c, 6) for c in traits.pop("stemColor")], [0.25, 0.5, 0.75])
+        self.assertEqual(traits, {"capWidth": 10.2, "capHeight": 2.2, "capColor": "#c8102e",
+                                  "spotColor": "#fbf7ee", "spotCount": 3})
+        case = {"seed": "7", "generation": 1, "scale": 1.0, "traits": made["traits"]}
+        with tempfile.TemporaryDirectory() as folder:
+            _, _, _, _, faces = exporter_files(case, folder)
+            every = json.loads(subprocess.run(
+                [EXPORTER, "--seed", "7", "--traits", os.path.join(folder, "traits.json"),
+                 "--print-traits"], check=True, capture_output=True, text=True).stdout)
+        self.assertEqual(made["panel"]["every"], every)
+        for name, part in made["made"]["parts"].items():
+            self.assertEqual(part["triangles"], len(faces[name]), name)
+        self.assertEqual([round(c, 6) for c in made["made"]["parts"]["stem"]["color"]],
+                         [round(c, 6) for c in map(srgb_to_linear, (0.25, 0.5, 0.75))])
+        panel = made["panel"]
+        self.assertEqual(panel["cap_crown"], every["capCrown"])
+        self.assertEqual(panel["cap_width"], 10.2)   # the preset's
+        self.assertEqual([round(c * 255) for c in panel["cap_color"]], [0xc8, 0x10, 0x2e])
+        # Its box ticked at the value shown, a trait keeps the toadstool as it was.
+        self.assertEqual(made["ticked"]["parts"], made["made"]["parts"])
 
     def test_materials_are_made_once_for_each_colour(self):
         materials = self.report["materials"]
