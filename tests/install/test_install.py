@@ -51,6 +51,7 @@ PACKAGES = {
     "libzelkrin-dev": [
         "include/zelkrin/limits.h",
         "include/zelkrin/mesh.h",
+        "include/zelkrin/traits.h",
         "include/zelkrin/version.h",
         "include/zelkrin/zelkrin.h",
         "include/zelkrin/zelkrin_c.h",
