@@ -118,9 +118,12 @@ void addTraitOptions(CLI::App& app, Arguments& a) {
         ->type_name("FILE.json");
     const std::vector<TraitOption>& options = traitOptions();
     for (size_t k = 0; k < options.size(); ++k) {
-        const bool color = std::string(options[k].option).find("color") != std::string::npos;
-        app.add_option(options[k].option, a.traits.optionTexts[k], traitOptionHelp(options[k]))
-            ->type_name(color ? "#RRGGBB" : "N");
+        const std::string option = options[k].option;
+        const char* kind = option.find("color") != std::string::npos ? "#RRGGBB"
+                           : option == "--spots"                     ? "N"
+                                                                     : "F";
+        app.add_option(option, a.traits.optionTexts[k], traitOptionHelp(options[k]))
+            ->type_name(kind);
     }
     app.add_flag("--print-traits", a.options.printTraits,
                  "write the toadstool's traits, the seed's with those set, as JSON to standard "
