@@ -24,8 +24,8 @@ import tempfile
 import time
 
 import bpy
-from bpy.props import (BoolProperty, EnumProperty, FloatProperty, FloatVectorProperty,
-                       IntProperty, StringProperty)
+from bpy.props import (BoolProperty, BoolVectorProperty, EnumProperty, FloatProperty,
+                       FloatVectorProperty, IntProperty, StringProperty)
 from bpy_extras import object_utils
 
 try:
@@ -55,6 +55,7 @@ PRESETS = json.loads('''{@ZELKRIN_PRESETS@}''')
 NUMBER_TRAITS = [name for name in TRAIT_RANGES if name not in ("spotCount", "spots")]
 COLOR_TRAITS = ["capColor", "spotColor", "stemColor"]
 HSV_TRAITS = ["capHue", "capSaturation", "capValue"]
+SPOTS = TRAIT_RANGES["spotCount"][1]  # the most spots, each with its place and size
 INSTALL_HINT = ("install the zelkrin package (sudo apt-get install ./zelkrin_@PROJECT_VERSION@_amd64.deb), "
                 "or set the exporter's path in the add-on's preferences")
 
@@ -118,6 +119,12 @@ def trait_properties():
         else:
             low, high = TRAIT_RANGES[trait]
             properties[name] = FloatProperty(name=label, min=low, max=high, default=low)
+    for trait, (low, high) in TRAIT_RANGES["spots"].items():
+        properties["set_spot_" + trait] = BoolVectorProperty(
+            name=f"Set spot {trait}", size=SPOTS, default=(False,) * SPOTS,
+            description=f"Set each spot's {trait}; clear: the seed's")
+        properties["spot_" + trait] = FloatVectorProperty(
+            name=f"Spot {trait}", size=SPOTS, min=low, max=high, default=(low,) * SPOTS)
     return properties
 
 
@@ -140,6 +147,16 @@ def set_traits(operator):
                 traits.pop(hsv, None)
         if trait in HSV_TRAITS:
             traits.pop("capColor", None)
+    spots = [dict(spot) for spot in traits.get("spots", [])]
+    spots += [{} for _ in range(SPOTS - len(spots))]
+    for n in range(traits.get("spotCount", 5)):
+        for trait in TRAIT_RANGES["spots"]:
+            if getattr(operator, "set_spot_" + trait)[n]:
+                spots[n][trait] = getattr(operator, "spot_" + trait)[n]
+    while spots and not spots[-1]:
+        spots.pop()
+    if spots:
+        traits["spots"] = spots
     return traits
 
 
@@ -159,6 +176,12 @@ def show_traits(operator, every, cap_color):
             continue
         value = every[trait]
         setattr(operator, name, colour_of(value) if trait in COLOR_TRAITS else value)
+    for trait in TRAIT_RANGES["spots"]:
+        shown = list(getattr(operator, "spot_" + trait))
+        for n, spot in enumerate(every.get("spots", [])):
+            if not getattr(operator, "set_spot_" + trait)[n]:
+                shown[n] = spot[trait]
+        setattr(operator, "spot_" + trait, shown)
 
 
 class UnreadableFile(Exception):
@@ -452,6 +475,16 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
             value = row.row(align=True)
             value.active = getattr(self, "set_" + name)
             value.prop(self, name)
+        count = self.spot_count if self.set_spot_count else PRESETS.get(self.preset, {}).get(
+            "spotCount", 5)
+        for n in range(count):
+            row = layout.row(align=True)
+            row.label(text=f"Spot {n + 1}")
+            for trait in TRAIT_RANGES["spots"]:
+                row.prop(self, "set_spot_" + trait, index=n, text="")
+                value = row.row(align=True)
+                value.active = getattr(self, "set_spot_" + trait)[n]
+                value.prop(self, "spot_" + trait, index=n, text=trait.capitalize())
 
     def execute(self, context):
         # Large details take a moment: the cursor shows how far along it is.

@@ -106,7 +106,8 @@ for case in cases:
 clear()
 bpy.context.scene.cursor.location = (0, 0, 0)
 TRAITS_OPERATOR = {"seed": "7", "preset": "fly-agaric", "set_spot_count": True, "spot_count": 3,
-                   "set_stem_color": True, "stem_color": (0.25, 0.5, 0.75)}
+                   "set_stem_color": True, "stem_color": (0.25, 0.5, 0.75),
+                   "set_spot_size": (False, True) + (False,) * 10, "spot_size": (3.0,) * 12}
 result, error = run(**TRAITS_OPERATOR)
 root = bpy.data.objects.get("toadstool")
 report["traits"] = {"result": result, "error": error,
@@ -129,11 +130,41 @@ for trait in [*addon_module.NUMBER_TRAITS, "spotCount", *addon_module.COLOR_TRAI
     name = addon_module.property_name(trait)
     setattr(panel, "set_" + name, False)
     setattr(panel, name, None)
+for trait in addon_module.TRAIT_RANGES["spots"]:
+    setattr(panel, "set_spot_" + trait, (False,) * addon_module.SPOTS)
+    setattr(panel, "spot_" + trait, (0.0,) * addon_module.SPOTS)
 for name, value in TRAITS_OPERATOR.items():
     setattr(panel, name, value)
 addon_module.show_traits(panel, every, (0.5, 0.5, 0.5))
 report["traits"]["panel"] = {"every": every, "cap_crown": panel.cap_crown,
-                             "cap_width": panel.cap_width, "cap_color": list(panel.cap_color)}
+                             "cap_width": panel.cap_width, "cap_color": list(panel.cap_color),
+                             "spot_place": list(panel.spot_place),
+                             "spot_size": list(panel.spot_size)}
+
+
+# The panel as the operator draws it, into a layout that notes what it is asked to show.
+class NotedLayout:
+    def __init__(self, noted):
+        self.noted, self.active = noted, True
+
+    def prop(self, owner, name, **options):
+        getattr(owner, name)
+        self.noted.append(name if options.get("index") is None else f"{name}[{options['index']}]")
+
+    def row(self, **options):
+        return NotedLayout(self.noted)
+
+    def label(self, text):
+        self.noted.append(text)
+
+
+drawn = []
+panel.layout = NotedLayout(drawn)
+for name, value in {"generation": 1, "scale": 1.0, "detail": 64, "align": "WORLD",
+                    "location": (0, 0, 0), "rotation": (0, 0, 0)}.items():
+    setattr(panel, name, value)
+addon_module.ZELKRIN_OT_toadstool.draw(panel, bpy.context)
+report["traits"]["drawn"] = drawn
 clear()
 run(**TRAITS_OPERATOR, set_cap_crown=True, cap_crown=panel.cap_crown)
 report["traits"]["ticked"] = described(bpy.data.objects["toadstool"])

@@ -175,7 +175,8 @@ class AddOnChecks:
         traits = dict(made["traits"])
         self.assertEqual([round(c, 6) for c in traits.pop("stemColor")], [0.25, 0.5, 0.75])
         self.assertEqual(traits, {"capWidth": 10.2, "capHeight": 2.2, "capColor": "#c8102e",
-                                  "spotColor": "#fbf7ee", "spotCount": 3})
+                                  "spotColor": "#fbf7ee", "spotCount": 3,
+                                  "spots": [{}, {"size": 3}]})
         case = {"seed": "7", "generation": 1, "scale": 1.0, "traits": made["traits"]}
         with tempfile.TemporaryDirectory() as folder:
             _, _, _, _, faces = exporter_files(case, folder)
@@ -191,6 +192,15 @@ class AddOnChecks:
         self.assertEqual(panel["cap_crown"], every["capCrown"])
         self.assertEqual(panel["cap_width"], 10.2)   # the preset's
         self.assertEqual([round(c * 255) for c in panel["cap_color"]], [0xc8, 0x10, 0x2e])
+        self.assertEqual(panel["spot_place"][:3], [s["place"] for s in every["spots"]])
+        self.assertEqual(panel["spot_size"][1], 3)
+        # Each trait with its box, and a row for each of the three spots set.
+        drawn = made["drawn"]
+        for name in ["preset", "set_cap_crown", "cap_crown", "set_stem_color", "stem_color",
+                     "set_spot_count", "spot_count", "set_spot_size[2]", "spot_place[2]"]:
+            self.assertIn(name, drawn)
+        self.assertEqual([d for d in drawn if d.startswith("Spot ")],
+                         ["Spot 1", "Spot 2", "Spot 3"])
         # Its box ticked at the value shown, a trait keeps the toadstool as it was.
         self.assertEqual(made["ticked"]["parts"], made["made"]["parts"])
 
