@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "export/options.h"
 #include "model/presets.h"
@@ -73,14 +72,26 @@ Traits checked(const std::string& source, Traits traits) {
     return traits;
 }
 
+// The file's text; a file that cannot be opened or read (a directory among them) is a
+// failure that says why.
+std::string fileText(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw Failure("cannot read --traits " + path + ": " + std::strerror(errno));
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error != 0) throw Failure("cannot read --traits " + path + ": " + std::strerror(error));
+    return text;
+}
+
 Traits traitFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw Failure("cannot read --traits " + path + ": " + std::strerror(errno));
+    const std::string text = fileText(path);
     Traits traits;
     try {
-        traits = traitsFromJson(text.str());
+        traits = traitsFromJson(text);
     } catch (const std::invalid_argument& e) {
         throw UsageError("--traits " + path + ": " + e.what());
     }

@@ -162,6 +162,14 @@ class TraitsTest(ex.ExporterTest):
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.stderr.count("error"), 1, result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.glb")))
+        # A trait file that cannot be read is a failure that says why.
+        for path, why in [(self.path("missing.json"), "No such file or directory"),
+                          (self.dir.name, "Is a directory")]:
+            with self.subTest(path=path):
+                result = ex.export("--traits", path, self.path("out.glb"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"cannot read --traits {path}: {why}", result.stderr)
+                self.assertFalse(os.path.exists(self.path("out.glb")))
 
 
 if __name__ == "__main__":
