@@ -192,7 +192,7 @@ function traitControls() {
     input.addEventListener("input", () => setTrait(name, traitValue(name, input.value)));
     box.addEventListener("change", () => setTrait(name, box.checked ? traitValue(name, input.value)
                                                                     : undefined));
-    panel.append(label, input);
+    panel.append(label, input, Object.assign(document.createElement("output"), { id: `shown-${name}` }));
   }
   const presets = state.z.presets();
   const menu = document.getElementById("preset");
@@ -232,6 +232,8 @@ function showTraits() {
     const set = name in state.traits;
     const value = every[name] ?? (name === "capColor" ? hex(state.toadstool.capColor) : undefined);
     if (value !== undefined) input.value = typeof value === "string" ? value : String(value);
+    document.getElementById(`shown-${name}`).textContent =
+      typeof value === "number" ? String(Math.round(value * 1000) / 1000) : value ?? "";
     document.getElementById(`set-${name}`).checked = set;
     input.previousElementSibling.className = set ? "" : "unset";
   }
