@@ -2,6 +2,7 @@
 
 #include <zelkrin/limits.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelkrin::internal {
@@ -44,10 +45,15 @@ int pickSpotSegment(Random& random, FacesUpward facesUpward) {
 
 // The cap segments that face upward, from the apex down: where a spot may sit. A spot's
 // place is its share of the way along them, so that it keeps its place on another cap.
-std::vector<int> upwardSegments(const Outline& outline) {
+// Only the cap's radius decides them, as skipToadstool samples it.
+std::vector<int> upwardSegments(const ShapeTraits& shape) {
+    const float controls[controlCount] = {0.0f, shape.capCrown, shape.capWidth, shape.capTuck,
+                                          1.0f};
+    float radius[sampleCount];
+    sampleCurve(controls, radius);
     std::vector<int> segments;
     for (int s = 0; s < segmentCount; ++s) {
-        if (facesUpward(outline.capNormals, s)) segments.push_back(s);
+        if (facesUpward(verticalNormal(radius, s))) segments.push_back(s);
     }
     return segments;
 }
@@ -63,9 +69,9 @@ int segmentAt(const std::vector<int>& upward, double place) {
     return upward[size_t(std::lround(place * double(upward.size() - 1)))];
 }
 
-SpotDraw drawSpot(Random& random, const Outline& outline, const std::vector<int>& upward) {
-    const int segment =
-        pickSpotSegment(random, [&](int s) { return facesUpward(outline.capNormals, s); });
+SpotDraw drawSpot(Random& random, const std::vector<int>& upward) {
+    const int segment = pickSpotSegment(
+        random, [&](int s) { return std::binary_search(upward.begin(), upward.end(), s); });
     return SpotDraw{placeOf(upward, segment), spotSizeFromDraw(random.unitRandom())};
 }
 
@@ -74,13 +80,13 @@ SpotDraw drawSpot(Random& random, const Outline& outline, const std::vector<int>
 TraitValues drawTraits(Random& random) {
     TraitValues values;
     values.shape = drawShape(random);
-    const Outline outline = outlineOf(shapeFromTraits(values.shape));
     values.capHsv = drawCapHsv(random);
-    const std::vector<int> upward = upwardSegments(outline);
-    for (int n = 0; n < spotCount; ++n) values.spots.push_back(drawSpot(random, outline, upward));
+    const std::vector<int> upward = upwardSegments(values.shape);
+    values.spots.reserve(largestSpotCount);
+    for (int n = 0; n < spotCount; ++n) values.spots.push_back(drawSpot(random, upward));
     Random after = random;
     while (values.spots.size() < size_t(largestSpotCount)) {
-        values.spots.push_back(drawSpot(after, outline, upward));
+        values.spots.push_back(drawSpot(after, upward));
     }
     return values;
 }
@@ -90,7 +96,7 @@ GrownToadstool grownFrom(const TraitValues& values) {
     grown.controls = shapeFromTraits(values.shape);
     grown.outline = outlineOf(grown.controls);
     grown.capColor = values.capColor ? *values.capColor : hsvToRgb(values.capHsv);
-    const std::vector<int> upward = upwardSegments(grown.outline);
+    const std::vector<int> upward = upwardSegments(values.shape);
     for (int n = 0; n < values.spotCount; ++n) {
         const SpotDraw& spot = values.spots[n];
         grown.spots.push_back(
