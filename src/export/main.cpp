@@ -247,7 +247,7 @@ Options optionsFrom(Arguments& a) {
     if (!a.base.empty()) o.base = parseBase(a.base);
     if (!a.origin.empty()) o.origin = parseOrigin(a.origin);
     o.toadstoolHeight = a.height;
-    o.traits = traitsOf(a.traits);
+    o.traits = traitsSetBy(a.traits);
     for (const std::string& path : a.outputs) o.outputs.push_back({path, formatOf(path)});
     checkCombination(o);
     return o;

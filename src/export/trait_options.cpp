@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 
 #include "export/options.h"
 #include "model/presets.h"
@@ -18,19 +18,6 @@ namespace {
 
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
-}
-
-const NumberTrait<Traits>* numberTraitNamed(const std::string& name) {
-    for (const NumberTrait<Traits>& trait : numberTraits()) {
-        if (name == trait.name) return &trait;
-    }
-    return nullptr;
-}
-
-std::optional<Color> Traits::*colorTraitNamed(const std::string& name) {
-    if (name == "capColor") return &Traits::capColor;
-    if (name == "spotColor") return &Traits::spotColor;
-    return &Traits::stemColor;
 }
 
 // Sets the option's trait from its text, a number, a colour or a count.
@@ -58,7 +45,9 @@ void setTrait(Traits& traits, const TraitOption& option, const std::string& text
             throw UsageError(std::string(option.option) + " must be a colour as #rrggbb, not " +
                              quoted(text));
         }
-        traits.*colorTraitNamed(name) = color;
+        for (const ColorTrait& trait : colorTraits()) {
+            if (name == trait.name) traits.*trait.member = color;
+        }
     }
 }
 
@@ -120,7 +109,7 @@ std::string traitOptionHelp(const TraitOption& option) {
            numberText(trait->high, trait->kept);
 }
 
-Traits traitsOf(const TraitSources& sources) {
+Traits traitsSetBy(const TraitSources& sources) {
     Traits traits;
     if (!sources.preset.empty()) {
         try {

@@ -28,7 +28,7 @@ struct TraitSources {
 // The traits set. Throws UsageError naming the option, and the trait where it is one that
 // is out of range, for a bad value or an unknown preset, and Failure for a trait file that
 // cannot be read.
-Traits traitsOf(const TraitSources& sources);
+Traits traitsSetBy(const TraitSources& sources);
 
 // The help text of a trait option: its meaning and its range.
 std::string traitOptionHelp(const TraitOption& option);

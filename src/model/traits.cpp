@@ -188,6 +188,22 @@ const std::vector<NumberTrait<Traits>>& numberTraits() {
     return traits;
 }
 
+const std::array<ColorTrait, 3>& colorTraits() {
+    static const std::array<ColorTrait, 3> traits = {{
+        {"capColor", &Traits::capColor},
+        {"spotColor", &Traits::spotColor},
+        {"stemColor", &Traits::stemColor},
+    }};
+    return traits;
+}
+
+const NumberTrait<Traits>* numberTraitNamed(const std::string& name) {
+    for (const NumberTrait<Traits>& trait : numberTraits()) {
+        if (name == trait.name) return &trait;
+    }
+    return nullptr;
+}
+
 const std::vector<NumberTrait<SpotTraits>>& spotTraits() {
     static const std::vector<NumberTrait<SpotTraits>> traits = {
         withRange("place", &SpotTraits::place, 0.0, 1.0, keptExactly),
@@ -209,10 +225,8 @@ TraitValues withTraits(TraitValues values, const Traits& set) {
                    " both set the cap's colour: give one of them");
         }
     }
-    const std::pair<const char*, const std::optional<Color>&> colors[] = {
-        {"capColor", set.capColor}, {"spotColor", set.spotColor}, {"stemColor", set.stemColor}};
-    for (const auto& [name, color] : colors) {
-        if (color) checkColor(name, *color);
+    for (const ColorTrait& trait : colorTraits()) {
+        if (set.*trait.member) checkColor(trait.name, *(set.*trait.member));
     }
     if (set.capColor) values.capColor = rgbOf(*set.capColor);
     if (set.spotColor) values.spotColor = rgbOf(*set.spotColor);
@@ -228,8 +242,8 @@ Traits overlaid(Traits under, const Traits& over) {
     for (const NumberTrait<Traits>& trait : numberTraits()) {
         if (over.*trait.member) under.*trait.member = over.*trait.member;
     }
-    for (auto member : {&Traits::capColor, &Traits::spotColor, &Traits::stemColor}) {
-        if (over.*member) under.*member = over.*member;
+    for (const ColorTrait& trait : colorTraits()) {
+        if (over.*trait.member) under.*trait.member = over.*trait.member;
     }
     if (over.spotCount) {
         // Spots set beneath, past a count set above, go with the spots they set.

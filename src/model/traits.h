@@ -4,6 +4,7 @@
 
 #include <zelkrin/traits.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ struct NumberTrait {
 // ranges are those of the generator's draws at 0 and at 1.
 const std::vector<NumberTrait<Traits>>& numberTraits();
 const std::vector<NumberTrait<SpotTraits>>& spotTraits();
+
+// The number trait of that name, or null.
+const NumberTrait<Traits>* numberTraitNamed(const std::string& name);
+
+// A colour trait: its name and where Traits holds it; capColor, spotColor, stemColor.
+struct ColorTrait {
+    const char* name;
+    std::optional<Color> Traits::*member;
+};
+const std::array<ColorTrait, 3>& colorTraits();
 
 // The seed's values with the traits that are set put in their place. Throws
 // std::invalid_argument naming the first trait that is out of its range, not a finite

@@ -167,19 +167,13 @@ SpotTraits spotValue(Reader& in, const std::string& name) {
 }
 
 void readTrait(Reader& in, const std::string& name, Traits& traits) {
-    for (const NumberTrait<Traits>& trait : numberTraits()) {
-        if (name == trait.name) {
-            traits.*trait.member = in.number(name);
-            return;
-        }
+    if (const NumberTrait<Traits>* trait = numberTraitNamed(name)) {
+        traits.*trait->member = in.number(name);
+        return;
     }
-    const std::pair<const char*, std::optional<Color> Traits::*> colors[] = {
-        {"capColor", &Traits::capColor},
-        {"spotColor", &Traits::spotColor},
-        {"stemColor", &Traits::stemColor}};
-    for (const auto& [colorName, member] : colors) {
-        if (name == colorName) {
-            traits.*member = colorValue(in, name);
+    for (const ColorTrait& trait : colorTraits()) {
+        if (name == trait.name) {
+            traits.*trait.member = colorValue(in, name);
             return;
         }
     }
@@ -221,9 +215,10 @@ std::string traitsJson(const Traits& traits, bool oneTraitALine) {
         if (!value) continue;
         members.push_back("\"" + std::string(trait.name) + "\": " + numberText(*value, trait.kept));
     }
-    if (traits.capColor) members.push_back("\"capColor\": " + colorJson(*traits.capColor));
-    if (traits.spotColor) members.push_back("\"spotColor\": " + colorJson(*traits.spotColor));
-    if (traits.stemColor) members.push_back("\"stemColor\": " + colorJson(*traits.stemColor));
+    for (const ColorTrait& trait : colorTraits()) {
+        const std::optional<Color>& color = traits.*trait.member;
+        if (color) members.push_back("\"" + std::string(trait.name) + "\": " + colorJson(*color));
+    }
     if (traits.spotCount) members.push_back("\"spotCount\": " + std::to_string(*traits.spotCount));
     if (!traits.spots.empty()) {
         std::string spots;

@@ -63,7 +63,7 @@ auto checked(Call call) {
 }
 
 // The traits that index.js hands over as JSON, which it wrote from the caller's object.
-zelkrin::Traits traitsOf(const val& json) {
+zelkrin::Traits traitsFromText(const val& json) {
     if (json.isUndefined()) return {};
     try {
         return zelkrin::internal::traitsFromJson(json.as<std::string>());
@@ -76,7 +76,7 @@ zelkrin::Toadstool grow(const val& seed, const val& generation, const val& trait
     const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
     const int g = int(
         wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
-    const zelkrin::Traits traits = traitsOf(traitsJson);
+    const zelkrin::Traits traits = traitsFromText(traitsJson);
     return checked([&] { return zelkrin::grow(s, g, traits); });
 }
 
