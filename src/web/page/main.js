@@ -18,13 +18,17 @@ const startZoom = 3;
 // The viewer's fixed-function light: 0.2 x 0.2 global ambient and 0.5 x 0.2 from the
 // light, then 0.8 of the light's diffuse colour by the facet's n . l. The light comes from
 // the upper right on the viewer's side, fixed to the viewer.
-const vertexShader = `
+const diffuseLight = `
   uniform vec3 lightDirection;
+  float diffuseShare() {
+    vec3 n = normalize(normalMatrix * normal);
+    return 0.8 * max(dot(n, lightDirection), 0.0);
+  }`;
+const vertexShader = `${diffuseLight}
   uniform vec3 diffuse;
   varying vec3 lit;
   void main() {
-    vec3 n = normalize(normalMatrix * normal);
-    lit = vec3(0.14) + 0.8 * max(dot(n, lightDirection), 0.0) * diffuse;
+    lit = vec3(0.14) + diffuseShare() * diffuse;
     gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
   }`;
 const fragmentShader = `
@@ -33,13 +37,11 @@ const fragmentShader = `
 const lightDirection = new THREE.Vector3(50, 50, 100).normalize();
 // The same light on a colour from a texture (a cap painted with its spots, --texture): the
 // texture's sRGB values taken as they are, as the viewer takes its colours.
-const texturedVertexShader = `
-  uniform vec3 lightDirection;
+const texturedVertexShader = `${diffuseLight}
   varying float light;
   varying vec2 at;
   void main() {
-    vec3 n = normalize(normalMatrix * normal);
-    light = 0.8 * max(dot(n, lightDirection), 0.0);
+    light = diffuseShare();
     at = uv;
     gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
   }`;
