@@ -36,8 +36,4 @@ Hsv capHsvFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
                static_cast<float>(0.4 + 0.6 * valueDraw)};
 }
 
-Rgb capColorFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
-    return hsvToRgb(capHsvFromDraws(hueDraw, saturationDraw, valueDraw));
-}
-
 }  // namespace zelkrin::internal

@@ -21,9 +21,8 @@ struct Hsv {
 
 Rgb hsvToRgb(const Hsv& hsv);
 
-// The cap's hue, saturation and value from the three unit draws, and its colour.
+// The cap's hue, saturation and value from the three unit draws.
 Hsv capHsvFromDraws(double hueDraw, double saturationDraw, double valueDraw);
-Rgb capColorFromDraws(double hueDraw, double saturationDraw, double valueDraw);
 
 // The spots and the stem are white unless a toadstool's traits colour them.
 constexpr Rgb white{1.0f, 1.0f, 1.0f};

@@ -88,10 +88,6 @@ ShapeControls shapeFromTraits(const ShapeTraits& t) {
     };
 }
 
-ShapeControls shapeFromDraws(const double u[shapeDrawCount]) {
-    return shapeFromTraits(shapeTraitsFromDraws(u));
-}
-
 void sampleCurve(const float controls[controlCount], float samples[sampleCount]) {
     const auto& weights = viewerWeights();
     for (int i = 0; i < sampleCount; ++i) samples[i] = curvePoint(controls, weights[i]);

@@ -55,9 +55,6 @@ struct ShapeTraits {
 ShapeTraits shapeTraitsFromDraws(const double draws[shapeDrawCount]);
 ShapeControls shapeFromTraits(const ShapeTraits& traits);
 
-// Control values of cap and stem from the ten unit draws.
-ShapeControls shapeFromDraws(const double draws[shapeDrawCount]);
-
 // The shape draws that the cap's radius controls take (the first, second and fourth), and
 // those controls: which cap segments the spots may sit on depends on nothing else.
 constexpr int capRadiusDraws[3] = {0, 1, 3};

@@ -21,8 +21,8 @@ const ColorCase drawCases[] = {
 TEST(CapColor, FromForcedDraws) {
     for (const ColorCase& c : drawCases) {
         SCOPED_TRACE(c.name);
-        const zelkrin::internal::Rgb rgb =
-            zelkrin::internal::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
+        const zelkrin::internal::Rgb rgb = zelkrin::internal::hsvToRgb(
+            zelkrin::internal::capHsvFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw));
         EXPECT_FLOAT_EQ(rgb.red, c.expected.red);
         EXPECT_FLOAT_EQ(rgb.green, c.expected.green);
         EXPECT_FLOAT_EQ(rgb.blue, c.expected.blue);
@@ -41,8 +41,8 @@ TEST(CapColor, PQAndTAreComputedInDoubleAndRoundedOnce) {
     };
     for (const ColorCase& c : exact) {
         SCOPED_TRACE(c.name);
-        const zelkrin::internal::Rgb rgb =
-            zelkrin::internal::capColorFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw);
+        const zelkrin::internal::Rgb rgb = zelkrin::internal::hsvToRgb(
+            zelkrin::internal::capHsvFromDraws(c.hueDraw, c.saturationDraw, c.valueDraw));
         EXPECT_EQ(rgb.red, c.expected.red);
         EXPECT_EQ(rgb.green, c.expected.green);
         EXPECT_EQ(rgb.blue, c.expected.blue);

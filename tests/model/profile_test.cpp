@@ -55,7 +55,8 @@ const ShapeCase shapeCases[] = {
 TEST(ShapeFromDraws, ControlValuesForForcedDraws) {
     for (const ShapeCase& c : shapeCases) {
         SCOPED_TRACE(c.name);
-        const ShapeControls shape = zelkrin::internal::shapeFromDraws(c.draws);
+        const ShapeControls shape =
+            zelkrin::internal::shapeFromTraits(zelkrin::internal::shapeTraitsFromDraws(c.draws));
         expectControls(shape.cap, c.cap);
         expectControls(shape.stem, c.stem);
     }
@@ -67,7 +68,9 @@ TEST(ShapeFromDraws, StemRadiusTwoScalesByTheSwellAsStored) {
     double draws[zelkrin::internal::shapeDrawCount] = {};
     draws[5] = 13 / 1023.0;
     draws[7] = 450 / 1023.0;
-    EXPECT_EQ(zelkrin::internal::shapeFromDraws(draws).stem.radius[2], 0x1.00ee1ep+1f);
+    EXPECT_EQ(zelkrin::internal::shapeFromTraits(zelkrin::internal::shapeTraitsFromDraws(draws))
+                  .stem.radius[2],
+              0x1.00ee1ep+1f);
 }
 
 TEST(SampleProfile, EndsOnTheOuterControlPointsAndFollowsBernsteinWeights) {
@@ -119,7 +122,8 @@ TEST(SegmentNormals, PointOutwardAtRightAnglesToEachSegment) {
 Profile capFromDraws(double u) {
     double draws[zelkrin::internal::shapeDrawCount];
     for (double& d : draws) d = u;
-    const ShapeControls shape = zelkrin::internal::shapeFromDraws(draws);
+    const ShapeControls shape =
+        zelkrin::internal::shapeFromTraits(zelkrin::internal::shapeTraitsFromDraws(draws));
     Profile cap;
     zelkrin::internal::sampleProfile(shape.cap.radius, shape.cap.height, cap.radius, cap.height);
     return cap;
@@ -241,7 +245,8 @@ TEST(SampleParameters, TheViewersAreEvenAndOthersFollowTheProfileCloser) {
     for (double u : {0.0, 0.5, 1.0}) {
         double draws[zelkrin::internal::shapeDrawCount];
         for (double& d : draws) d = u;
-        const ShapeControls shape = zelkrin::internal::shapeFromDraws(draws);
+        const ShapeControls shape =
+            zelkrin::internal::shapeFromTraits(zelkrin::internal::shapeTraitsFromDraws(draws));
         const std::vector<float> even = zelkrin::internal::sampleParameters(shape.cap, 32);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(even[i], i == 31 ? 1.0f : float(i) * (1.0f / 31.0f));
         for (int count : {8, 41, 100, 256}) {
