@@ -6,7 +6,6 @@ wheel and the add-on's zip carry it."""
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -21,12 +20,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WINE = shutil.which("wine")
 OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
 C_HEADER = os.path.join(HERE, "..", "..", "include", "zelkrin", "zelkrin_c.h")
-
-
-def stl_triangles(data):
-    """An STL's triangles, each its twelve floats."""
-    count = struct.unpack_from("<I", data, 80)[0]
-    return [struct.unpack_from("<12f", data, 84 + 50 * t) for t in range(count)]
 
 
 def exported(library_dll):
@@ -77,23 +70,7 @@ class WindowsLibrary(unittest.TestCase):
         for name in names:
             with self.subTest(name), open(os.path.join(ours, name), "rb") as a, \
                     open(os.path.join(theirs, name), "rb") as b:
-                linux, windows = a.read(), b.read()
-                # The viewer's detail, 64, whose angles are the library's own table, and the
-                # materials are the same bytes. Other details take their angles, arc lengths
-                # and curvatures from the C library's sin, cos, hypot and pow, which MinGW's
-                # rounds otherwise than glibc's: the same triangles, a float step or so apart.
-                if "-64." in name or name.endswith(".mtl"):
-                    self.assertEqual(linux, windows)
-                elif name.endswith(".stl"):
-                    a_triangles, b_triangles = stl_triangles(linux), stl_triangles(windows)
-                    self.assertEqual(len(a_triangles), len(b_triangles))
-                    apart = max(abs(x - y) for s, t in zip(a_triangles, b_triangles)
-                                for x, y in zip(s[3:], t[3:]))
-                    self.assertLess(apart, 1e-4)
-                elif name.endswith(".obj"):
-                    self.assertEqual(len(linux.splitlines()), len(windows.splitlines()))
-                else:
-                    self.assertEqual(len(linux), len(windows))
+                self.assertEqual(a.read(), b.read())
 
     def test_the_windows_wheel_and_the_add_ons_zip_carry_the_dll(self):
         with open(self.dll, "rb") as f:
