@@ -363,11 +363,12 @@ def library_part(part):
                     [c for v in corners for c in (uvs[v][0], 1.0 - uvs[v][1])], color)
     shared = numpy.empty((int(numbers.max()) + 1 if len(numbers) else 0, 3), numpy.float32)
     shared[numbers] = part.positions
-    co = numpy.column_stack([shared[:, 0], -shared[:, 2], shared[:, 1]]).astype(numpy.float32)
+    co = shared[:, [0, 2, 1]]
+    co[:, 1] *= -1
     corners = part.indices.ravel()
-    uvs = part.uvs[corners]
-    loop_uvs = numpy.column_stack([uvs[:, 0], 1.0 - uvs[:, 1]]).astype(numpy.float32)
-    return Part(part.name, co.ravel(), numbers[corners].astype(numpy.int32), loop_uvs.ravel(),
+    loop_uvs = part.uvs[corners]
+    loop_uvs[:, 1] = 1.0 - loop_uvs[:, 1]
+    return Part(part.name, co.ravel(), numbers[corners].view(numpy.int32), loop_uvs.ravel(),
                 color)
 
 
@@ -404,7 +405,7 @@ def part_object(part, material, lift):
         else list(range(0, corners, 3))
     mesh.polygons.foreach_set("loop_start", starts)
     mesh.polygons.foreach_set("loop_total", filled(triangles, 3, "i4"))
-    mesh.polygons.foreach_set("use_smooth", filled(triangles, False, bool))
+    # New faces are flat: use_smooth is left as it comes.
     uv_map = mesh.uv_layers.new(name="UVMap")
     uv_map.data.foreach_set("uv", part.loop_uvs)
     mesh.update(calc_edges=True)

@@ -137,6 +137,7 @@ MeshVertex weldedVertex(const Part& part, std::uint32_t v, PositionWelder& welde
 Part weldedPart(const Part& part, PositionWelder& welder, UvWelder& uvWelder) {
     Part welded{part.name, part.color, {}, {}, {}, {}};
     VertexIndex index(welded, vertexCount(part));
+    welded.indices.reserve(part.indices.size());
     constexpr std::uint32_t unnumbered = UINT32_MAX;
     std::vector<MeshVertex> moved(vertexCount(part));
     std::vector<char> isMoved(vertexCount(part), 0);
@@ -194,12 +195,13 @@ std::string detailRangeText() {
     return std::to_string(smallestDetail) + " to " + std::to_string(largestDetail);
 }
 
-Mesh weldedMesh(const Mesh& mesh) {
+Mesh weldedMesh(Mesh mesh) {
     PositionWelder welder(weldTolerance * largestCoordinate(mesh));
     Mesh welded{mesh.seed, mesh.generation, {}};
-    for (const Part& part : mesh.parts) {
+    for (Part& part : mesh.parts) {
         UvWelder uvWelder;  // each part has its own texture space
         welded.parts.push_back(weldedPart(part, welder, uvWelder));
+        part = Part{};
     }
     return welded;
 }

@@ -40,8 +40,8 @@ constexpr double uvWeldTolerance = 1e-6;
 // same bits: the crossing points that two neighbouring facets compute from opposite ends
 // of their edge, and the ring at 2 pi against the one at 0; texture coordinates within
 // their tolerance at one welded position of a part likewise. Triangles that this leaves
-// without area are dropped; -0 becomes +0.
-Mesh weldedMesh(const Mesh& mesh);
+// without area are dropped; -0 becomes +0. Each part given is let go once it is welded.
+Mesh weldedMesh(Mesh mesh);
 
 // The mesh turned half a turn about the vertical axis (x and z negated, which is exact),
 // so that a glTF client's front view, from +z, shows what the viewer's first frame shows;

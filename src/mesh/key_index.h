@@ -36,9 +36,13 @@ struct WordsHash {
     }
 };
 
-template <typename Key, typename Hash>
+// `Keys` holds the keys by number: a vector of them, or a view of where they are stored
+// already, with push_back, reserve, size and a key by its number.
+template <typename Key, typename Hash, typename Keys = std::vector<Key>>
 class KeyIndex {
 public:
+    explicit KeyIndex(Keys keys = Keys()) : keys_(std::move(keys)) {}
+
     // The key's number, from 0, and whether it is new.
     std::pair<std::uint32_t, bool> insert(const Key& key) {
         if (2 * (keys_.size() + 1) > slots_.size()) grow(2 * (keys_.size() + 1));
@@ -108,7 +112,7 @@ private:
         }
     }
 
-    std::vector<Key> keys_;
+    Keys keys_;
     std::vector<Slot> slots_;
 };
 

@@ -6,9 +6,11 @@
 namespace zelkrin::internal {
 
 void Bounds::add(const std::vector<float>& positions) {
-    for (size_t i = 0; i < positions.size(); ++i) {
-        low[i % 3] = std::min(low[i % 3], double(positions[i]));
-        high[i % 3] = std::max(high[i % 3], double(positions[i]));
+    for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], double(positions[i + k]));
+            high[k] = std::max(high[k], double(positions[i + k]));
+        }
     }
 }
 
@@ -102,21 +104,32 @@ void MeshSink::end() {
         if (hasZeroArea(vertices_[t[0]], vertices_[t[1]], vertices_[t[2]])) continue;
         for (int corner : t) {
             if (numbers_[corner] == unnumbered)
-                numbers_[corner] = index_.indexOf(vertices_[corner]);
+                numbers_[corner] = appendVertex(part_, vertices_[corner]);
             part_.indices.push_back(numbers_[corner]);
         }
     }
     vertices_.clear();
 }
 
-std::uint32_t VertexIndex::indexOf(const MeshVertex& v) {
-    const auto [number, added] = numbers_.insert(v);
-    if (added) {
-        part_.positions.insert(part_.positions.end(), v.begin(), v.begin() + 3);
-        part_.normals.insert(part_.normals.end(), v.begin() + 3, v.begin() + 6);
-        part_.uvs.insert(part_.uvs.end(), v.begin() + 6, v.end());
-    }
-    return number;
+void reserveVertices(Part& part, size_t count) {
+    part.positions.reserve(part.positions.size() + 3 * count);
+    part.normals.reserve(part.normals.size() + 3 * count);
+    part.uvs.reserve(part.uvs.size() + 2 * count);
+}
+
+// One float at a time: a range insert of three costs more than hashing the vertex.
+std::uint32_t appendVertex(Part& part, const MeshVertex& v) {
+    for (int k = 0; k < 3; ++k) part.positions.push_back(v[k]);
+    for (int k = 3; k < 6; ++k) part.normals.push_back(v[k]);
+    for (int k = 6; k < 8; ++k) part.uvs.push_back(v[k]);
+    return std::uint32_t(vertexCount(part) - 1);
+}
+
+MeshVertex PartVertices::operator[](size_t v) const {
+    const float* p = &part_->positions[3 * v];
+    const float* n = &part_->normals[3 * v];
+    const float* uv = &part_->uvs[2 * v];
+    return {p[0], p[1], p[2], n[0], n[1], n[2], uv[0], uv[1]};
 }
 
 }  // namespace zelkrin::internal

@@ -64,28 +64,49 @@ using MeshVertex = std::array<float, 8>;  // position, normal, then texture coor
 // True when the triangle's corners span no area, computed in double from the floats.
 bool hasZeroArea(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
 
-// Adds vertices to a part, each distinct (position, normal, uv) once, and gives their index.
-class VertexIndex {
+// Room in the part's arrays for `count` more vertices.
+void reserveVertices(Part& part, size_t count);
+// Adds the vertex to the part and gives its index.
+std::uint32_t appendVertex(Part& part, const MeshVertex& v);
+
+// A part's vertices as keys of a KeyIndex, read where the part holds them, not copied.
+class PartVertices {
 public:
-    explicit VertexIndex(Part& part, size_t expected = 0) : part_(part) {
-        numbers_.reserve(expected);
-    }
-    std::uint32_t indexOf(const MeshVertex& v);
+    explicit PartVertices(Part& part) : part_(&part) {}
+    MeshVertex operator[](size_t v) const;
+    size_t size() const { return vertexCount(*part_); }
+    void push_back(const MeshVertex& v) { appendVertex(*part_, v); }
+    void reserve(size_t count) { reserveVertices(*part_, count); }
 
 private:
-    Part& part_;
-    KeyIndex<MeshVertex, FloatsHash> numbers_;
+    Part* part_;
+};
+
+// Adds vertices to a part, each distinct (position, normal, uv) once, and gives their index.
+// The part must have none when it starts.
+class VertexIndex {
+public:
+    explicit VertexIndex(Part& part, size_t expected = 0) : numbers_(PartVertices(part)) {
+        numbers_.reserve(expected);
+    }
+    std::uint32_t indexOf(const MeshVertex& v) { return numbers_.insert(v).first; }
+
+private:
+    KeyIndex<MeshVertex, FloatsHash, PartVertices> numbers_;
 };
 
 // Receives begin, normal, vertex and end like OpenGL, with texture coordinates for each
 // vertex, and adds the primitive's triangles to a part: every vertex takes the normal given
 // last, positions are rounded to float as OpenGL stores them, then scaled and rounded once
-// more, and triangles of zero area are dropped.
+// more, and triangles of zero area are dropped. A vertex is shared by the triangles of its
+// primitive; sharing across primitives is the welding's (weldedMesh), which numbers the
+// vertices of the whole part in the same order either way.
 class MeshSink {
 public:
     // `expected` vertices are made room for at once.
-    MeshSink(Part& part, double scale, size_t expected = 0)
-        : part_(part), index_(part, expected), scale_(scale) {}
+    MeshSink(Part& part, double scale, size_t expected = 0) : part_(part), scale_(scale) {
+        reserveVertices(part, expected);
+    }
 
     void begin(Primitive primitive);
     void normal(const float n[3]) { normal(n[0], n[1], n[2]); }
@@ -96,7 +117,6 @@ public:
 
 private:
     Part& part_;
-    VertexIndex index_;
     double scale_;
     Primitive primitive_ = Primitive::triangles;
     std::array<float, 3> normal_ = {0, 1, 0};

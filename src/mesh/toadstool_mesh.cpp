@@ -17,9 +17,13 @@ Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int
                               ? white
                               : pieceColor(toadstool, piece.piece);
         part.color = {color.red, color.green, color.blue};
-        // Each facet of the cap and the stem has four corners of its own; the spots are few.
-        const size_t facets = size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
-        MeshSink sink(part, scale, piece.piece == Piece::spots ? 0 : 4 * facets);
+        // Each facet of the cap and the stem has four corners of its own and two triangles;
+        // the spots are few.
+        const size_t facets = piece.piece == Piece::spots
+                                  ? 0
+                                  : size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
+        part.indices.reserve(6 * facets);
+        MeshSink sink(part, scale, 4 * facets);
         sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
         mesh.parts.push_back(std::move(part));
     }

@@ -34,7 +34,7 @@ TEST(PrimitiveTriangles, EachModeAsOpenGLAssemblesItWindingKept) {
     }
 }
 
-TEST(MeshSink, SharesVerticesDropsZeroAreaAndNormalisesOnce) {
+TEST(MeshSink, SharesAPrimitivesVerticesDropsZeroAreaAndNormalisesOnce) {
     Part part;
     MeshSink sink(part, 2.0);
     const float up[3] = {0, 0, 3};
