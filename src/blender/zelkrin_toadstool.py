@@ -368,8 +368,7 @@ def library_part(part):
     corners = part.indices.ravel()
     loop_uvs = part.uvs[corners]
     loop_uvs[:, 1] = 1.0 - loop_uvs[:, 1]
-    return Part(part.name, co.ravel(), numbers[corners].view(numpy.int32), loop_uvs.ravel(),
-                color)
+    return Part(part.name, co.ravel(), numbers[corners], loop_uvs.ravel(), color)
 
 
 def library_parts(seed, generation, scale, detail, traits, progress):
@@ -401,10 +400,11 @@ def part_object(part, material, lift):
     mesh.loops.add(corners)
     mesh.loops.foreach_set("vertex_index", part.triangles)
     mesh.polygons.add(triangles)
-    starts = numpy.arange(0, corners, 3, dtype=numpy.int32) if numpy is not None \
+    # Unsigned arrays: Blender copies them whole, and element by element otherwise.
+    starts = numpy.arange(0, corners, 3, dtype=numpy.uint32) if numpy is not None \
         else list(range(0, corners, 3))
     mesh.polygons.foreach_set("loop_start", starts)
-    mesh.polygons.foreach_set("loop_total", filled(triangles, 3, "i4"))
+    mesh.polygons.foreach_set("loop_total", filled(triangles, 3, "u4"))
     # New faces are flat: use_smooth is left as it comes.
     uv_map = mesh.uv_layers.new(name="UVMap")
     uv_map.data.foreach_set("uv", part.loop_uvs)
