@@ -19,12 +19,15 @@ Mesh buildToadstoolMesh(const GrownToadstool& toadstool, std::uint32_t seed, int
         part.color = {color.red, color.green, color.blue};
         // Each facet of the cap and the stem has four corners of its own and two triangles;
         // the spots are few.
-        const size_t facets = piece.piece == Piece::spots
-                                  ? 0
-                                  : size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
+        const size_t facets =
+            piece.piece == Piece::spots ? 0 : size_t(sweep.sectors) * size_t(sweep.cap.samples - 1);
         part.indices.reserve(6 * facets);
         MeshSink sink(part, scale, 4 * facets);
-        sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
+        if (spots == SpotStyle::cut || piece.piece == Piece::stem) {
+            sweepPiece(sink, sweep, detailed.capGrid(), piece.piece, detailed.stemUvs());
+        } else if (piece.piece == Piece::cap) {
+            sweepPaintedCap(sink, detailed.paintedCap());
+        }  // a painted cap has no spots of its own: its texture holds them
         mesh.parts.push_back(std::move(part));
     }
     return mesh;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "model/painted_cap.h"
 #include "model/sweep.h"
 
 namespace zelkrin::internal {
@@ -21,21 +22,29 @@ public:
     DetailedSweep(const GrownToadstool& toadstool, int detail, SpotStyle spots = SpotStyle::cut);
 
     Sweep sweep() const;
-    // With texture coordinates.
+    // With texture coordinates; for a cut cap.
     CapGridView capGrid() const;
+    // For a painted cap.
+    PaintedCapView paintedCap() const;
     StemUvs stemUvs() const { return {stemUs_.data(), stemVs_.data()}; }
 
 private:
     struct Samples {
         std::vector<float> parameters, radius, height, radial, vertical;
     };
-    static Samples sample(const ControlPoints& controls, int samples);
+    static Samples sample(const ControlPoints& controls, std::vector<float> parameters);
     static SampledProfile view(const Samples& samples);
+    void fillPaintedGrid(const GrownToadstool& toadstool);
 
     int sectors_;
     std::vector<SectorAngles> angles_;
     Samples cap_, stem_;
+    // The grid of the cut cap, or the painted cap's fine one.
     std::vector<float> gridPoints_, gridValues_, gridUvs_;
+    int refinement_ = 1;
+    std::vector<SectorAngles> fineAngles_;
+    Samples fineCap_;
+    std::vector<char> refined_;
     std::vector<float> stemUs_, stemVs_;
 };
 

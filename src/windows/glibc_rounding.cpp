@@ -9,8 +9,12 @@
 
 extern "C" {
 
-double sin(double x) { return double(sinq(x)); }
-double cos(double x) { return double(cosq(x)); }
+double sin(double x) {
+    return double(sinq(x));
+}
+double cos(double x) {
+    return double(cosq(x));
+}
 
 void sincos(double x, double* sine, double* cosine) {
     __float128 s, c;
@@ -19,6 +23,10 @@ void sincos(double x, double* sine, double* cosine) {
     *cosine = double(c);
 }
 
-double pow(double x, double y) { return double(powq(x, y)); }
-double hypot(double x, double y) { return double(hypotq(x, y)); }
+double pow(double x, double y) {
+    return double(powq(x, y));
+}
+double hypot(double x, double y) {
+    return double(hypotq(x, y));
+}
 }

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "meshes.h"
 #include "mesh/toadstool_mesh.h"
+#include "meshes.h"
+#include "model/spots.h"
 #include "spot_measure.h"
 
 namespace zelkrin::internal {
@@ -32,9 +34,9 @@ Mesh paintedMesh(std::uint32_t seed, int detail) {
 
 // What a seed's painted levels show against its cut spots.
 struct SeedSpots {
-    int islands = 0;            // separate spots in the texture
-    int cutPieces = 0;          // at detail 256, or at 512 where 256 joins two
-    int joinedAt256 = 0;        // 1 where it does
+    int islands = 0;                 // separate spots in the texture
+    int cutPieces = 0;               // at detail 256, or at 512 where 256 joins two
+    int joinedAt256 = 0;             // 1 where it does
     std::array<double, 3> shares{};  // painted spot area over detail 256's at 16, 32, 64
 };
 
@@ -52,9 +54,9 @@ SeedSpots seedSpots(std::uint32_t seed) {
         s.cutPieces = piecesOf(cutSpots(toadstool, seed, 512));
     }
     for (int k = 0; k < 3; ++k) {
-        const Part cap = buildToadstoolMesh(toadstool, seed, 1, 1.0, paintedDetails[k],
-                                            SpotStyle::painted)
-                             .parts[0];
+        const Part cap =
+            buildToadstoolMesh(toadstool, seed, 1, 1.0, paintedDetails[k], SpotStyle::painted)
+                .parts[0];
         s.shares[k] = paintedSpotArea(cap, spots) / surfaceArea(fine);
     }
     return s;
@@ -87,9 +89,10 @@ TEST(SpotTexture, CoarseLevelsShowTheFinestSpots) {
                 << "seed " << nthSeed(n) << " at detail " << paintedDetails[k];
         }
     }
-    std::printf("painted spots' area off detail 256's by at most %.2f %%; %d seeds with spots "
-                "that detail 256 joins\n",
-                100 * worst, joinedAt256);
+    std::printf(
+        "painted spots' area off detail 256's by at most %.2f %%; %d seeds with spots "
+        "that detail 256 joins\n",
+        100 * worst, joinedAt256);
 }
 
 // The texture's layout and the levels' texture coordinates agree: every cap vertex of a
@@ -99,8 +102,8 @@ TEST(SpotTexture, EveryLevelMapsTheTextureToTheSamePoints) {
         const GrownToadstool toadstool = toadstoolOf(seed, 1);
         const CapOfTexture texture(toadstool);
         for (int detail : {8, 16, 64, 512}) {
-            const Part cap = buildToadstoolMesh(toadstool, seed, 1, 1.0, detail,
-                                                SpotStyle::painted).parts[0];
+            const Part cap =
+                buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted).parts[0];
             double worst = 0;
             for (std::uint32_t v = 0; v < vertexCount(cap); ++v) {
                 const auto mapped = texture.point(cap.uvs[2 * v], cap.uvs[2 * v + 1]);
@@ -114,15 +117,46 @@ TEST(SpotTexture, EveryLevelMapsTheTextureToTheSamePoints) {
 }
 
 // A painted level is the whole cap in white for the texture to colour, with no spots part,
-// and still one closed surface.
+// and still one closed surface: below the viewer's detail also where its facets near the
+// spots split and those beside them take the split points.
 TEST(SpotTexture, APaintedLevelIsOneClosedSurface) {
-    for (int detail : {8, 16, 64, 256}) {
-        const Mesh mesh = paintedMesh(42, detail);
-        EXPECT_EQ(unmatchedEdges(mesh), 0u) << detail;
-        EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
-        EXPECT_EQ(mesh.parts[0].color, (std::array<float, 3>{1, 1, 1}));
-        const Mesh cut = fileMeshOf(42, 1, 1.0, detail);
-        EXPECT_EQ(mesh.parts[2], cut.parts[2]) << "the stem is the same";
+    for (std::uint32_t seed : {42u, 7u, 1797933600u, 4294967295u, nthSeed(13), nthSeed(14)}) {
+        for (int detail : {8, 12, 16, 20, 33, 63, 64, 256}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at detail " + std::to_string(detail));
+            const Mesh mesh = paintedMesh(seed, detail);
+            EXPECT_EQ(unmatchedEdges(mesh), 0u);
+            EXPECT_EQ(triangleCount(mesh.parts[1]), 0u);
+            EXPECT_EQ(mesh.parts[0].color, (std::array<float, 3>{1, 1, 1}));
+            const Mesh cut = fileMeshOf(seed, 1, 1.0, detail);
+            EXPECT_EQ(mesh.parts[2], cut.parts[2]) << "the stem is the same";
+        }
+    }
+}
+
+// Below the viewer's detail, the cap is as fine as the viewer's along the spots' outlines
+// (at least half as many corners within 0.3 radii of them: its profile samples are the
+// level's split evenly, not the viewer's own) and coarser than the viewer's in all.
+TEST(SpotTexture, CoarseLevelsAreFineAlongTheSpotsOutlines) {
+    for (std::uint32_t seed : {42u, 1797933600u, nthSeed(14)}) {
+        const GrownToadstool toadstool = toadstoolOf(seed, 1);
+        const auto capAt = [&](int detail) {
+            return buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted).parts[0];
+        };
+        const auto cornersAtOutlines = [&](const Part& cap) {
+            int near = 0;
+            for (std::uint32_t v = 0; v < vertexCount(cap); ++v) {
+                const float field = spotValue(&cap.positions[3 * v], toadstool.spots);
+                near += field > 0.7f * 0.7f && field < 1.3f * 1.3f;
+            }
+            return near;
+        };
+        const Part viewers = capAt(64);
+        for (int detail : {8, 16, 32}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at detail " + std::to_string(detail));
+            const Part cap = capAt(detail);
+            EXPECT_GT(cornersAtOutlines(cap), 0.5 * cornersAtOutlines(viewers));
+            EXPECT_LT(triangleCount(cap), triangleCount(viewers));
+        }
     }
 }
 
@@ -144,7 +178,8 @@ TEST(SpotTexture, ColoursTheSpotsWhiteAndTheRestInTheCapColour) {
                 const auto p = map.point((x + 0.5) / 256, (y + 0.5) / 256);
                 const double away = std::hypot(p[0] - spot.x, p[1] - spot.y, p[2] - spot.z);
                 if (away * away < 0.25 * spot.radiusSq) {
-                    white += pixel(x, y)[0] == 255 && pixel(x, y)[1] == 255 && pixel(x, y)[2] == 255;
+                    white +=
+                        pixel(x, y)[0] == 255 && pixel(x, y)[1] == 255 && pixel(x, y)[2] == 255;
                 }
             }
         }

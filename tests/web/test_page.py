@@ -352,14 +352,11 @@ class Page(unittest.TestCase):
               f"{len(seeds)} seeds, least and mean: " +
               ", ".join(f"{name} {min(v):.3f} {sum(v) / len(v):.3f}"
                         for name, v in overlaps.items()), flush=True)
-        # Painted, detail 64 shows detail 256's spots; detail 16 shows them far better than
-        # its cut, but where its coarse surface lies: a few pixels in from the fine one in
-        # this frame, and a spot seen edge-on at the outline keeps less.
-        for seed, painted in zip(seeds, overlaps["painted-64"]):
-            self.assertGreaterEqual(painted, 0.9, f"seed {seed} at detail 64")
-        for seed, painted, cut in zip(seeds, overlaps["painted-16"], overlaps["cut-16"]):
-            self.assertGreater(painted, cut, f"seed {seed} at detail 16")
-        self.assertGreater(sum(overlaps["painted-16"]) / len(seeds), 0.75)
+        # Painted, detail 64 shows detail 256's spots, and so does detail 16, whose facets
+        # along the spots' outlines are split as fine as detail 64's.
+        for level in ["painted-64", "painted-16"]:
+            for seed, painted in zip(seeds, overlaps[level]):
+                self.assertGreaterEqual(painted, 0.9, f"seed {seed}, {level}")
 
     def cap_colour_of(self, picture):
         """The cap's colour as the page's light shows it most brightly lit, less the ambient."""

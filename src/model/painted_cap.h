@@ -1,0 +1,123 @@
+// A painted cap at a coarse detail, refined where its spots are: the texture draws the
+// spots wherever the surface is, so a coarse level whose facets cut inside the true cap
+// shows them a few pixels off, and a spot seen edge-on at the outline mostly gone. Facets
+// that a spot's outline passes near are each split into refinement x refinement facets on
+// the true surface, as fine as the viewer's detail; a facet beside them takes the split
+// points of the edge they share, so that the surface stays closed; the rest stay whole.
+#pragma once
+
+#include <vector>
+
+#include "model/sweep.h"
+
+namespace zelkrin::internal {
+
+// The finest detail that refinement reaches: facets near the spots are split until the
+// level's detail times the refinement is at least this.
+constexpr int refinedDetail = 64;
+
+// 1 from refinedDetail up; below it the least power of two that reaches it.
+int refinementFor(int detail);
+
+// The parameters of `coarse` with each segment split into `refinement` equal ones.
+std::vector<float> refinedParameters(const std::vector<float>& coarse, int refinement);
+
+// What the painted cap is swept from.
+struct PaintedCapView {
+    Sweep coarse;  // the level's own sectors and samples
+    Sweep fine;    // `refinement` times as many segments of each, through the same corners
+    int refinement;
+    CapGridView grid;  // the fine sweep's corners and texture coordinates
+    // Each coarse facet, at [sector * (coarse samples - 1) + segment]: split or not.
+    const std::vector<char>* refined;
+};
+
+// Marks the coarse facets to split: those that a spot's outline passes within half a
+// radius of, by the spot field at their fine corners (`values`); then each facet that
+// would otherwise have split neighbours on two sides or more, so that a whole facet borders
+// split ones along one edge at most. The last segment, which meets the stem, stays whole.
+std::vector<char> refinedFacets(int sectors, int samples, int refinement, const float values[]);
+
+namespace painted {
+
+// Fine grid corner (boundary b, sample i) of the view.
+inline int at(const PaintedCapView& cap, int boundary, int sample) {
+    return boundary * cap.fine.cap.samples + sample;
+}
+
+template <typename Sink>
+void vertex(Sink& sink, const PaintedCapView& cap, int corner) {
+    sink.vertex(&cap.grid.points[3 * corner], &cap.grid.uvs[2 * corner]);
+}
+
+// A whole facet of four fine corners C0 ... C3, as the clipper draws one clear of the spots.
+template <typename Sink>
+void wholeFacet(Sink& sink, const PaintedCapView& cap, const int corners[4],
+                const float normal[3]) {
+    float points[12], uvs[8];
+    const float values[4] = {farFromSpots, farFromSpots, farFromSpots, farFromSpots};
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 3; ++k) points[3 * c + k] = cap.grid.points[3 * corners[c] + k];
+        for (int k = 0; k < 2; ++k) uvs[2 * c + k] = cap.grid.uvs[2 * corners[c] + k];
+    }
+    drawClippedFacet(sink, points, normal, 0, values, uvs);
+}
+
+}  // namespace painted
+
+// Every facet of the painted cap, sector by sector, to a sink that takes texture coordinates.
+template <typename Sink>
+void sweepPaintedCap(Sink& sink, const PaintedCapView& cap) {
+    using painted::at;
+    const int n = cap.refinement;
+    const int sectors = cap.coarse.sectors, segments = cap.coarse.cap.samples - 1;
+    const auto isRefined = [&](int sector, int segment) {
+        if (segment < 0 || segment >= segments) return false;
+        return (*cap.refined)[((sector + sectors) % sectors) * segments + segment] != 0;
+    };
+    for (int s = 0; s < sectors; ++s) {
+        for (int i = 0; i < segments; ++i) {
+            if (isRefined(s, i)) {
+                for (int a = n * s; a < n * (s + 1); ++a) {
+                    for (int j = n * i; j < n * (i + 1); ++j) {
+                        const int corners[4] = {at(cap, a, j), at(cap, a + 1, j),
+                                                at(cap, a + 1, j + 1), at(cap, a, j + 1)};
+                        float normal[3];
+                        facetNormal(cap.fine.cap, cap.fine.angles[a], j, normal);
+                        painted::wholeFacet(sink, cap, corners, normal);
+                    }
+                }
+                continue;
+            }
+            float normal[3];
+            facetNormal(cap.coarse.cap, cap.coarse.angles[s], i, normal);
+            // C0, C1 on sample i, C2, C3 on sample i + 1; edge e runs from Ce to Ce+1.
+            const int corners[4] = {at(cap, n * s, n * i), at(cap, n * (s + 1), n * i),
+                                    at(cap, n * (s + 1), n * (i + 1)), at(cap, n * s, n * (i + 1))};
+            const bool split[4] = {isRefined(s, i - 1), isRefined(s + 1, i), isRefined(s, i + 1),
+                                   isRefined(s - 1, i)};
+            int e = 0;
+            while (e < 4 && !split[e]) ++e;
+            if (e == 4) {
+                painted::wholeFacet(sink, cap, corners, normal);
+                continue;
+            }
+            // A fan from the corner across from the split edge, through that edge's points.
+            sink.begin(Primitive::triangleFan);
+            sink.normal(normal);
+            painted::vertex(sink, cap, corners[(e + 2) % 4]);
+            painted::vertex(sink, cap, corners[(e + 3) % 4]);
+            painted::vertex(sink, cap, corners[e]);
+            for (int step = 1; step < n; ++step) {
+                const int b0 = n * s, b1 = n * (s + 1), i0 = n * i, i1 = n * (i + 1);
+                const int point[4] = {at(cap, b0 + step, i0), at(cap, b1, i0 + step),
+                                      at(cap, b1 - step, i1), at(cap, b0, i1 - step)};
+                painted::vertex(sink, cap, point[e]);
+            }
+            painted::vertex(sink, cap, corners[(e + 1) % 4]);
+            sink.end();
+        }
+    }
+}
+
+}  // namespace zelkrin::internal
