@@ -12,9 +12,9 @@
 
 namespace zelkrin::internal {
 
-// The finest detail that refinement reaches: facets near the spots are split until the
-// level's detail times the refinement is at least this.
-constexpr int refinedDetail = 64;
+// The detail that split facets reach, the viewer's: the level's detail times the
+// refinement is at least this.
+constexpr int refinedDetail = sectorCount;
 
 // 1 from refinedDetail up; below it the least power of two that reaches it.
 int refinementFor(int detail);
@@ -63,59 +63,69 @@ void wholeFacet(Sink& sink, const PaintedCapView& cap, const int corners[4],
     drawClippedFacet(sink, points, normal, 0, values, uvs);
 }
 
+// Coarse facet (sector s, segment i) split into n x n fine facets, each with its own normal.
+template <typename Sink>
+void splitFacet(Sink& sink, const PaintedCapView& cap, int s, int i) {
+    const int n = cap.refinement;
+    for (int a = n * s; a < n * (s + 1); ++a) {
+        for (int j = n * i; j < n * (i + 1); ++j) {
+            const int corners[4] = {at(cap, a, j), at(cap, a + 1, j), at(cap, a + 1, j + 1),
+                                    at(cap, a, j + 1)};
+            float normal[3];
+            facetNormal(cap.fine.cap, cap.fine.angles[a], j, normal);
+            wholeFacet(sink, cap, corners, normal);
+        }
+    }
+}
+
+// Coarse facet (sector s, segment i) whole, with the points of edge `e` (from Ce to Ce+1,
+// or none where e is 4) that a split neighbour puts there: a fan from the corner across
+// from that edge.
+template <typename Sink>
+void borderingFacet(Sink& sink, const PaintedCapView& cap, int s, int i, int e) {
+    const int n = cap.refinement;
+    const int b0 = n * s, b1 = n * (s + 1), i0 = n * i, i1 = n * (i + 1);
+    // C0, C1 on sample i, C2, C3 on sample i + 1.
+    const int corners[4] = {at(cap, b0, i0), at(cap, b1, i0), at(cap, b1, i1), at(cap, b0, i1)};
+    float normal[3];
+    facetNormal(cap.coarse.cap, cap.coarse.angles[s], i, normal);
+    if (e == 4) return wholeFacet(sink, cap, corners, normal);
+    sink.begin(Primitive::triangleFan);
+    sink.normal(normal);
+    vertex(sink, cap, corners[(e + 2) % 4]);
+    vertex(sink, cap, corners[(e + 3) % 4]);
+    vertex(sink, cap, corners[e]);
+    for (int step = 1; step < n; ++step) {
+        const int point[4] = {at(cap, b0 + step, i0), at(cap, b1, i0 + step),
+                              at(cap, b1 - step, i1), at(cap, b0, i1 - step)};
+        vertex(sink, cap, point[e]);
+    }
+    vertex(sink, cap, corners[(e + 1) % 4]);
+    sink.end();
+}
+
 }  // namespace painted
 
 // Every facet of the painted cap, sector by sector, to a sink that takes texture coordinates.
 template <typename Sink>
 void sweepPaintedCap(Sink& sink, const PaintedCapView& cap) {
-    using painted::at;
-    const int n = cap.refinement;
     const int sectors = cap.coarse.sectors, segments = cap.coarse.cap.samples - 1;
-    const auto isRefined = [&](int sector, int segment) {
+    const auto isSplit = [&](int sector, int segment) {
         if (segment < 0 || segment >= segments) return false;
         return (*cap.refined)[((sector + sectors) % sectors) * segments + segment] != 0;
     };
     for (int s = 0; s < sectors; ++s) {
         for (int i = 0; i < segments; ++i) {
-            if (isRefined(s, i)) {
-                for (int a = n * s; a < n * (s + 1); ++a) {
-                    for (int j = n * i; j < n * (i + 1); ++j) {
-                        const int corners[4] = {at(cap, a, j), at(cap, a + 1, j),
-                                                at(cap, a + 1, j + 1), at(cap, a, j + 1)};
-                        float normal[3];
-                        facetNormal(cap.fine.cap, cap.fine.angles[a], j, normal);
-                        painted::wholeFacet(sink, cap, corners, normal);
-                    }
-                }
+            if (isSplit(s, i)) {
+                painted::splitFacet(sink, cap, s, i);
                 continue;
             }
-            float normal[3];
-            facetNormal(cap.coarse.cap, cap.coarse.angles[s], i, normal);
-            // C0, C1 on sample i, C2, C3 on sample i + 1; edge e runs from Ce to Ce+1.
-            const int corners[4] = {at(cap, n * s, n * i), at(cap, n * (s + 1), n * i),
-                                    at(cap, n * (s + 1), n * (i + 1)), at(cap, n * s, n * (i + 1))};
-            const bool split[4] = {isRefined(s, i - 1), isRefined(s + 1, i), isRefined(s, i + 1),
-                                   isRefined(s - 1, i)};
+            // Edge e's neighbour: below, the next sector, above, the sector before.
+            const bool split[4] = {isSplit(s, i - 1), isSplit(s + 1, i), isSplit(s, i + 1),
+                                   isSplit(s - 1, i)};
             int e = 0;
             while (e < 4 && !split[e]) ++e;
-            if (e == 4) {
-                painted::wholeFacet(sink, cap, corners, normal);
-                continue;
-            }
-            // A fan from the corner across from the split edge, through that edge's points.
-            sink.begin(Primitive::triangleFan);
-            sink.normal(normal);
-            painted::vertex(sink, cap, corners[(e + 2) % 4]);
-            painted::vertex(sink, cap, corners[(e + 3) % 4]);
-            painted::vertex(sink, cap, corners[e]);
-            for (int step = 1; step < n; ++step) {
-                const int b0 = n * s, b1 = n * (s + 1), i0 = n * i, i1 = n * (i + 1);
-                const int point[4] = {at(cap, b0 + step, i0), at(cap, b1, i0 + step),
-                                      at(cap, b1 - step, i1), at(cap, b0, i1 - step)};
-                painted::vertex(sink, cap, point[e]);
-            }
-            painted::vertex(sink, cap, corners[(e + 1) % 4]);
-            sink.end();
+            painted::borderingFacet(sink, cap, s, i, e);
         }
     }
 }
