@@ -75,7 +75,7 @@ CapGridView DetailedSweep::capGrid() const {
 
 PaintedCapView DetailedSweep::paintedCap() const {
     const Sweep fine = {refinement_ * sectors_, fineAngles_.data(), view(fineCap_), view(stem_)};
-    return {sweep(), fine, refinement_, capGrid(), &refined_};
+    return {sweep(), fine, capGrid(), &refined_};
 }
 
 }  // namespace zelkrin::internal

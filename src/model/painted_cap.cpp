@@ -49,16 +49,14 @@ std::vector<char> refinedFacets(int sectors, int samples, int refinement, const 
             refined[s * segments + i] = near && far;
         }
     }
-    const auto isRefined = [&](int s, int i) {
-        return i >= 0 && i < segments && refined[((s + sectors) % sectors) * segments + i] != 0;
-    };
+    const auto split = [&](int s, int i) { return isSplit(refined, sectors, segments, s, i); };
     for (bool changed = true; changed;) {
         changed = false;
         for (int s = 0; s < sectors; ++s) {
             for (int i = 0; i < splittable; ++i) {
-                if (isRefined(s, i)) continue;
-                const int beside = isRefined(s, i - 1) + isRefined(s + 1, i) + isRefined(s, i + 1) +
-                                   isRefined(s - 1, i);
+                if (split(s, i)) continue;
+                const int beside =
+                    split(s, i - 1) + split(s + 1, i) + split(s, i + 1) + split(s - 1, i);
                 if (beside >= 2) refined[s * segments + i] = changed = true;
             }
         }

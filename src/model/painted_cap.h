@@ -22,14 +22,21 @@ int refinementFor(int detail);
 // The parameters of `coarse` with each segment split into `refinement` equal ones.
 std::vector<float> refinedParameters(const std::vector<float>& coarse, int refinement);
 
+// Whether coarse facet (sector s, segment i) is split, of `sectors` around and `segments`
+// along in `refined`, by [sector * segments + segment]; the sectors wrap round, and there
+// is no facet before the first segment or after the last.
+inline bool isSplit(const std::vector<char>& refined, int sectors, int segments, int s, int i) {
+    return i >= 0 && i < segments && refined[size_t((s + sectors) % sectors) * segments + i] != 0;
+}
+
 // What the painted cap is swept from.
 struct PaintedCapView {
-    Sweep coarse;  // the level's own sectors and samples
-    Sweep fine;    // `refinement` times as many segments of each, through the same corners
-    int refinement;
+    Sweep coarse;      // the level's own sectors and samples
+    Sweep fine;        // refinement() times as many segments of each, through the same corners
     CapGridView grid;  // the fine sweep's corners and texture coordinates
-    // Each coarse facet, at [sector * (coarse samples - 1) + segment]: split or not.
-    const std::vector<char>* refined;
+    const std::vector<char>* refined;  // each coarse facet's, as isSplit reads them
+
+    int refinement() const { return fine.sectors / coarse.sectors; }
 };
 
 // Marks the coarse facets to split: those that a spot's outline passes within half a
@@ -66,7 +73,7 @@ void wholeFacet(Sink& sink, const PaintedCapView& cap, const int corners[4],
 // Coarse facet (sector s, segment i) split into n x n fine facets, each with its own normal.
 template <typename Sink>
 void splitFacet(Sink& sink, const PaintedCapView& cap, int s, int i) {
-    const int n = cap.refinement;
+    const int n = cap.refinement();
     for (int a = n * s; a < n * (s + 1); ++a) {
         for (int j = n * i; j < n * (i + 1); ++j) {
             const int corners[4] = {at(cap, a, j), at(cap, a + 1, j), at(cap, a + 1, j + 1),
@@ -83,7 +90,7 @@ void splitFacet(Sink& sink, const PaintedCapView& cap, int s, int i) {
 // from that edge.
 template <typename Sink>
 void borderingFacet(Sink& sink, const PaintedCapView& cap, int s, int i, int e) {
-    const int n = cap.refinement;
+    const int n = cap.refinement();
     const int b0 = n * s, b1 = n * (s + 1), i0 = n * i, i1 = n * (i + 1);
     // C0, C1 on sample i, C2, C3 on sample i + 1.
     const int corners[4] = {at(cap, b0, i0), at(cap, b1, i0), at(cap, b1, i1), at(cap, b0, i1)};
@@ -110,21 +117,20 @@ void borderingFacet(Sink& sink, const PaintedCapView& cap, int s, int i, int e) 
 template <typename Sink>
 void sweepPaintedCap(Sink& sink, const PaintedCapView& cap) {
     const int sectors = cap.coarse.sectors, segments = cap.coarse.cap.samples - 1;
-    const auto isSplit = [&](int sector, int segment) {
-        if (segment < 0 || segment >= segments) return false;
-        return (*cap.refined)[((sector + sectors) % sectors) * segments + segment] != 0;
+    const auto split = [&](int sector, int segment) {
+        return isSplit(*cap.refined, sectors, segments, sector, segment);
     };
     for (int s = 0; s < sectors; ++s) {
         for (int i = 0; i < segments; ++i) {
-            if (isSplit(s, i)) {
+            if (split(s, i)) {
                 painted::splitFacet(sink, cap, s, i);
                 continue;
             }
             // Edge e's neighbour: below, the next sector, above, the sector before.
-            const bool split[4] = {isSplit(s, i - 1), isSplit(s + 1, i), isSplit(s, i + 1),
-                                   isSplit(s - 1, i)};
+            const bool beside[4] = {split(s, i - 1), split(s + 1, i), split(s, i + 1),
+                                    split(s - 1, i)};
             int e = 0;
-            while (e < 4 && !split[e]) ++e;
+            while (e < 4 && !beside[e]) ++e;
             painted::borderingFacet(sink, cap, s, i, e);
         }
     }

@@ -2,9 +2,10 @@
 // cos (as sincos, which GCC makes of the pair), pow and hypot. MinGW-w64 takes them from
 // msvcrt.dll or from its own x87 code, which round otherwise than glibc, so a Windows mesh
 // would come out a float step or so apart from the Linux one. Here they are worked out in
-// quadruple precision and rounded once to double: the nearest double, which glibc gives too
-// but in rare cases no float of the library's meshes can tell apart. Defined in the DLL,
-// they take the place of the C library's; they are not exported.
+// quadruple precision and rounded once to double: the nearest double, which glibc gives
+// too, but for rare arguments where it is a step off and the meshes' floats hardly ever
+// show it. Defined in the DLL, they take the place of the C library's; they are not
+// exported.
 #include <quadmath.h>
 
 extern "C" {
