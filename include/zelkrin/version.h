@@ -2,6 +2,6 @@
 // program runs with. The build reads the project's version from here.
 #pragma once
 
-#define ZELKRIN_VERSION_MAJOR 3
-#define ZELKRIN_VERSION_MINOR 2
+#define ZELKRIN_VERSION_MAJOR 4
+#define ZELKRIN_VERSION_MINOR 0
 #define ZELKRIN_VERSION_PATCH 0

@@ -191,7 +191,7 @@ std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& det
     return gltfLodBytes(toadstool, details, scale, GltfOptions{binary, false});
 }
 
-// The version of the library the program runs with, as "2.0.0"; the header's own is in
+// The version of the library the program runs with, as "4.0.0"; the header's own is in
 // ZELKRIN_VERSION_MAJOR, _MINOR and _PATCH.
 ZELKRIN_API const char* version() noexcept;
 

@@ -60,7 +60,7 @@ typedef struct zelkrin_toadstool zelkrin_toadstool;
 typedef struct zelkrin_mesh zelkrin_mesh;
 typedef struct zelkrin_bytes zelkrin_bytes;
 
-/* The library's version, as "3.2.0"; never null. */
+/* The library's version, as "4.0.0"; never null. */
 ZELKRIN_C_API const char* zelkrin_version(void);
 
 /* The message of this thread's last call that failed, in UTF-8, or "" when none has; valid

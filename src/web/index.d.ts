@@ -90,7 +90,7 @@ export interface Zelkrin {
    */
   gltfLodBytes(toadstool: Toadstool, details: number[],
                options?: { scale?: number; binary?: boolean }): Uint8Array;
-  /** The library's version, as "3.2.0". */
+  /** The library's version, as "4.0.0". */
   version(): string;
 }
 

@@ -16,6 +16,8 @@ EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 CXX = os.environ.get("ZELKRIN_CXX", "c++")
 HERE = os.path.dirname(os.path.abspath(__file__))
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
+MAJOR = VERSION.split(".")[0]
+SONAME = f"libzelkrin.so.{MAJOR}"
 # The C interface of <zelkrin/zelkrin_c.h>, which the library exports beside the C++ one.
 C_FUNCTIONS = sorted(re.findall(r"ZELKRIN_C_API [^(]*\b(zelkrin_[a-z_]+)\(", open(
     os.path.join(HERE, "..", "..", "include", "zelkrin", "zelkrin_c.h")).read()))
@@ -64,11 +66,11 @@ class Library(unittest.TestCase):
         self.run_consumer(os.path.join(build, "consumer"))
 
     def test_a_request_for_the_next_version_is_refused(self):
-        project = os.path.join(self.tmp, "wants-4")
+        project = os.path.join(self.tmp, "wants-next")
         os.makedirs(project, exist_ok=True)
         with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
             f.write("cmake_minimum_required(VERSION 3.16)\nproject(p LANGUAGES CXX)\n"
-                    "find_package(Zelkrin 4 CONFIG REQUIRED)\n")
+                    f"find_package(Zelkrin {int(MAJOR) + 1} CONFIG REQUIRED)\n")
         configured = run("cmake", "-S", project, "-B", os.path.join(project, "build"),
                          f"-DCMAKE_PREFIX_PATH={self.prefix}")
         self.assertNotEqual(configured.returncode, 0)
@@ -155,7 +157,7 @@ class Library(unittest.TestCase):
         that library's debug information; abidiff needs this one's too."""
         if not shutil.which("abidiff"):
             self.skipTest("abidiff (Debian's abigail-tools) is not installed")
-        library = os.path.join(self.libdir, "libzelkrin.so.3")
+        library = os.path.join(self.libdir, SONAME)
         if ".debug_info" not in run("readelf", "-S", "-W", library).stdout:
             self.skipTest("skipped: the library was built without debug information (as "
                           "CMAKE_BUILD_TYPE=Release builds it), from which abidiff reads its "
@@ -174,7 +176,7 @@ class Library(unittest.TestCase):
         report = self.abidiff_against("2.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
         self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
-        self.assertIn("SONAME changed from 'libzelkrin.so.2' to 'libzelkrin.so.3'", report.stdout)
+        self.assertIn(f"SONAME changed from 'libzelkrin.so.2' to '{SONAME}'", report.stdout)
         self.assertRegex(report.stdout, r"in unqualified underlying type 'struct "
                                         r"zelkrin::MeshOptions'[^\n]*\n[^\n]*\n\s*1 data member "
                                         r"insertion:\n\s*'zelkrin::Origin origin'")
@@ -182,19 +184,21 @@ class Library(unittest.TestCase):
         self.assertEqual(len(removed), 3, removed)
         self.assertTrue(all("double)" in r or "bool)" in r for r in removed), removed)
 
-    def test_the_c_interface_and_the_cpp_one_keep_version_3_1s_abi(self):
-        # Against 3.1.0 (the first with the C interface): nothing taken away or changed;
-        # functions may be added.
-        report = self.abidiff_against("3.1")
-        incompatible = 8
-        self.assertFalse(report.returncode & incompatible, report.stdout + report.stderr)
-        self.assertNotRegex(report.stdout, r"\[D\]|\[C\]")
+    def test_version_4_raised_the_soname_and_keeps_every_c_function_of_version_3(self):
+        # Against 3.1.0 (the first with the C interface) and 3.2.0 (the last of soname 3):
+        # the C++ types changed, so the soname did; no C function was taken away or changed.
+        for version in ["3.1", "3.2"]:
+            with self.subTest(version=version):
+                report = self.abidiff_against(version)
+                self.assertIn(f"SONAME changed from 'libzelkrin.so.3' to '{SONAME}'",
+                              report.stdout)
+                self.assertNotRegex(report.stdout, r"\[[DC]\] 'function [^']*\bzelkrin_[a-z_]+\(")
 
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
         report = self.abidiff_against("1.0")
         incompatible = 8  # abidiff's exit status bit for an incompatible change
         self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
-        self.assertIn("SONAME changed from 'libzelkrin.so.1' to 'libzelkrin.so.3'", report.stdout)
+        self.assertIn(f"SONAME changed from 'libzelkrin.so.1' to '{SONAME}'", report.stdout)
         self.assertRegex(report.stdout, r"'struct zelkrin::Part'[^\n]*\n\s*type size changed")
         self.assertIn("data member insertion:\n", report.stdout)
         self.assertIn("uvs", report.stdout)
@@ -211,11 +215,11 @@ class Library(unittest.TestCase):
         self.assertEqual(len(added), 10, added)
 
     def test_the_shared_object_has_its_soname_and_exports_only_the_public_names(self):
-        library = os.path.join(self.libdir, "libzelkrin.so.3")
-        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), "libzelkrin.so.3")
+        library = os.path.join(self.libdir, SONAME)
+        self.assertEqual(os.readlink(os.path.join(self.libdir, "libzelkrin.so")), SONAME)
         self.assertEqual(os.readlink(library), f"libzelkrin.so.{VERSION}")
         dynamic = run("readelf", "-d", library).stdout
-        self.assertIn("Library soname: [libzelkrin.so.3]", dynamic)
+        self.assertIn(f"Library soname: [{SONAME}]", dynamic)
         symbols = run("nm", "-DC", "--defined-only", library).stdout.splitlines()
         names = sorted({re.sub(r"\(.*", "", line.split(" ", 2)[2]) for line in symbols
                         if line.split(" ", 2)[1] in "TDBR"})

@@ -83,7 +83,8 @@ class WindowsLibrary(unittest.TestCase):
                 next(n for n in w.namelist() if n.endswith("/WHEEL"))).decode())
         with zipfile.ZipFile(ADDON_ZIP) as z:
             self.assertEqual(z.read("zelkrin_toadstool/zelkrin/_lib/zelkrin.dll"), dll)
-            self.assertIn("zelkrin_toadstool/zelkrin/_lib/libzelkrin.so.3", z.namelist())
+            self.assertTrue(any(re.fullmatch(r"zelkrin_toadstool/zelkrin/_lib/libzelkrin\.so\.\d+", n)
+                                for n in z.namelist()), z.namelist())
 
 
 if __name__ == "__main__":

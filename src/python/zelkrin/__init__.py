@@ -42,7 +42,7 @@ def _load():
     if sys.platform == "win32":
         name, needs = "zelkrin.dll", []
     else:
-        name, needs = "libzelkrin.so.3", ["libmeshoptimizer.so.2d"]
+        name, needs = "libzelkrin.so.4", ["libmeshoptimizer.so.2d"]
     if os.path.exists(os.path.join(folder, name)):
         for needed in needs:
             path = os.path.join(folder, needed)
@@ -267,7 +267,7 @@ def _mesh_of(mesh, function):
 
 
 def version() -> str:
-    """The version of the library, as "3.2.0"."""
+    """The version of the library, as "4.0.0"."""
     return _version().decode()
 
 
