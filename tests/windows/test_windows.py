@@ -14,7 +14,8 @@ import zipfile
 
 WINDOWS = os.environ.get("ZELKRIN_WINDOWS_DIR", "")
 C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
-WHEEL = os.environ.get("ZELKRIN_WHEEL", "")
+WHEEL_NAMED_IN = os.environ.get("ZELKRIN_WHEEL_NAMED_IN", "")
+WINDOWS_WHEEL = os.environ.get("ZELKRIN_WINDOWS_WHEEL", "")
 ADDON_ZIP = os.environ.get("ZELKRIN_ADDON_ZIP", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE = shutil.which("wine")
@@ -75,8 +76,9 @@ class WindowsLibrary(unittest.TestCase):
     def test_the_windows_wheel_and_the_add_ons_zip_carry_the_dll(self):
         with open(self.dll, "rb") as f:
             dll = f.read()
-        windows_wheel = WHEEL.replace("linux_x86_64", "win_amd64")
-        with zipfile.ZipFile(windows_wheel) as w, zipfile.ZipFile(WHEEL) as linux:
+        with open(WHEEL_NAMED_IN) as f:
+            linux_wheel = f.read().strip()
+        with zipfile.ZipFile(WINDOWS_WHEEL) as w, zipfile.ZipFile(linux_wheel) as linux:
             self.assertEqual(w.read("zelkrin/_lib/zelkrin.dll"), dll)
             self.assertEqual(w.read("zelkrin/__init__.py"), linux.read("zelkrin/__init__.py"))
             self.assertIn("Tag: py3-none-win_amd64", w.read(

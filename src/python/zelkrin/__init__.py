@@ -14,16 +14,28 @@ Traits are a dict of the traits set, by the names that trait_ranges() lists with
 ranges; those left out are the seed's. traits_of(t) gives every trait, presets() the named
 looks that ship with the library.
 
-Arrays are NumPy arrays (float32, uint32 for indices, one row per vertex or triangle) where
-NumPy can be imported, else memoryviews of the same shape. Bad values raise ValueError, and
-values of the wrong type TypeError, with the library's message."""
+Toadstools and meshes are values: they never change, a copy is the same object, a pickle
+holds what grows or builds them again, and == compares them as the C++ library does.
+Arrays are read-only NumPy arrays (float32, uint32 for indices, one row per vertex or
+triangle) where NumPy can be imported, else read-only memoryviews of the same shape.
+Whole numbers are anything with __index__ and other numbers anything real (NumPy's
+included), never a bool. A value out of its range raises ValueError, and a value of the
+wrong type TypeError, each naming the argument."""
 
+import array
+import collections.abc
 import ctypes
+import functools
 import json
+import math
+import numbers
+import operator
 import os
+import shutil
 import sys
+import tempfile
 import weakref
-from typing import Any, Dict, List, Optional, Sequence, Tuple
+from typing import Any, Dict, Optional, Sequence, Tuple
 
 __all__ = ["Toadstool", "Mesh", "Part", "grow", "traits_of", "trait_ranges", "presets",
            "build_mesh", "gltf_bytes", "gltf_lod_bytes", "obj_text", "mtl_text", "stl_bytes",
@@ -33,23 +45,57 @@ _OK, _INVALID_ARGUMENT, _BUFFER_TOO_SMALL, _OUT_OF_MEMORY = 0, 1, 2, 3
 _POSITIONS, _NORMALS, _UVS, _INDICES = 0, 1, 2, 3
 _ORIGINS = {"foot": 0, "centre": 1}
 _BASES = {"flat": 1, "round": 0}
+_SEEDS = 2 ** (8 * ctypes.sizeof(ctypes.c_uint32))
+_C_INT_BITS = 8 * ctypes.sizeof(ctypes.c_int)
+_C_INTS = (-2 ** (_C_INT_BITS - 1), 2 ** (_C_INT_BITS - 1) - 1)
 
 
 def _load():
-    """The library beside this module, with what it needs that may be missing where it runs;
-    else the one installed on the system."""
+    """The library that this package carries in _lib/, after what it needs that the system
+    may lack, each from a copy of its own; else the system's. ImportError where it cannot be
+    loaded, saying why in one line."""
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "_lib")
     if sys.platform == "win32":
         name, needs = "zelkrin.dll", []
     else:
         name, needs = "libzelkrin.so.4", ["libmeshoptimizer.so.2d"]
-    if os.path.exists(os.path.join(folder, name)):
+    carried = os.path.join(folder, name)
+    try:
+        if not os.path.exists(carried):
+            return ctypes.CDLL(name)
         for needed in needs:
             path = os.path.join(folder, needed)
             if os.path.exists(path):
-                ctypes.CDLL(path, mode=ctypes.RTLD_GLOBAL)
-        return ctypes.CDLL(os.path.join(folder, name))
-    return ctypes.CDLL(name)
+                _loaded_copy(path, ctypes.RTLD_GLOBAL)
+        return _loaded_copy(carried, ctypes.DEFAULT_MODE)
+    except OSError as error:
+        reason = " ".join(str(error).split())
+        raise ImportError(f"zelkrin: the library cannot be loaded: {reason}",
+                          name=__name__) from None
+
+
+def _loaded_copy(path, mode):
+    """The library at `path`, loaded from a copy that is removed once it is loaded, so that no
+    install can write over the code this process runs: Blender's "Install" of an add-on writes
+    each file of its zip over the one before, in place. Windows, which refuses to write over
+    a loaded DLL, and a folder that this process may not write, whose files no user's install
+    writes over, load `path` itself."""
+    folder, name = os.path.split(path)
+    if sys.platform == "win32":
+        return ctypes.CDLL(path, mode)
+    try:
+        descriptor, copy = tempfile.mkstemp(prefix=f".{name}-", dir=folder)
+    except OSError:
+        return ctypes.CDLL(path, mode)
+    try:
+        with os.fdopen(descriptor, "wb") as target, open(path, "rb") as source:
+            shutil.copyfileobj(source, target)
+        try:
+            return ctypes.CDLL(copy, mode)
+        except OSError as error:
+            raise OSError(str(error).replace(copy, path)) from None
+    finally:
+        os.unlink(copy)
 
 
 _lib = _load()
@@ -101,12 +147,37 @@ except ImportError:
     _numpy = None
 
 
-def _checked(status, function):
-    """Raises the library's refusal as Python's, named after the Python function."""
+class _Owned:
+    """A handle of the library, freed with the last reference to it. It is made empty and
+    handed to the call that fills it, so that from the moment the call returns the handle has
+    its owner: a KeyboardInterrupt after that moment frees it, where it would be lost."""
+
+    __slots__ = ("handle", "__weakref__")
+
+    def __init__(self, free):
+        self.handle = _handle()
+        weakref.finalize(self, free, self.handle)
+
+
+def _made(function, call, free, *args):
+    """The owner of the handle that `call(*args, &handle)` makes."""
+    owned = _Owned(free)
+    _checked(call(*args, ctypes.byref(owned.handle)), function)
+    return owned
+
+
+def _checked(status, function, shown=None):
+    """Raises the library's refusal as Python's, named after the Python function; `shown`
+    maps the text of a value that the library was given in place of the caller's to the
+    caller's."""
     if status == _OK:
         return
     message = _last_error().decode("utf-8", "replace")
     message = function + ": " + message.split(": ", 1)[-1]
+    for given, value in (shown or {}).items():
+        before, found, after = message.rpartition(given)
+        if found:
+            message = before + value + after
     if status == _INVALID_ARGUMENT:
         raise ValueError(message)
     if status == _OUT_OF_MEMORY:
@@ -114,16 +185,66 @@ def _checked(status, function):
     raise RuntimeError(message)
 
 
+def _shown(value):
+    """A number as a message shows it: an integer too long to print whole (Python prints no
+    more than 4300 digits) by its leading digits and its power of ten."""
+    if isinstance(value, int) and abs(value) >= 10 ** 30:
+        exponent = int(math.log10(abs(value)))
+        mantissa = value / 10 ** exponent
+        return f"{mantissa:.6g}e+{exponent}"
+    return str(value)
+
+
+def _is_bool(value):
+    return isinstance(value, bool) or (_numpy is not None and isinstance(value, _numpy.bool_))
+
+
 def _whole(value, name, function):
-    if isinstance(value, bool) or not isinstance(value, int):
-        raise TypeError(f"{function}: {name} must be a whole number, not {type(value).__name__}")
-    return value
+    """A whole number: anything with __index__ (int, NumPy's integers), but a bool."""
+    if not _is_bool(value):
+        try:
+            return operator.index(value)
+        except TypeError:
+            pass
+    raise TypeError(f"{function}: {name} must be a whole number, not {type(value).__name__}")
 
 
-def _number(value, name, function):
-    if isinstance(value, bool) or not isinstance(value, (int, float)):
-        raise TypeError(f"{function}: {name} must be a number, not {type(value).__name__}")
-    return float(value)
+def _real(value, name, function):
+    """A number: a whole one, numbers.Real or anything with __float__ (NumPy's floats), but a
+    bool; a whole number past float's range is an infinity of its sign."""
+    if not _is_bool(value):
+        if hasattr(type(value), "__index__"):
+            whole = operator.index(value)
+            try:
+                return float(whole)
+            except OverflowError:
+                return math.inf if whole > 0 else -math.inf
+        if isinstance(value, numbers.Real) or hasattr(type(value), "__float__"):
+            try:
+                return float(value)
+            except TypeError:
+                pass
+    raise TypeError(f"{function}: {name} must be a number, not {type(value).__name__}")
+
+
+def _c_int(value, name, function, shown):
+    """A whole number as the C int the library takes: one past C int's range goes in as the
+    nearest end, which the library refuses with the argument's range, and `shown` then gets
+    the caller's value for the message."""
+    value = _whole(value, name, function)
+    nearest = min(max(value, _C_INTS[0]), _C_INTS[1])
+    if nearest != value:
+        shown[str(nearest)] = _shown(value)
+    return nearest
+
+
+def _c_double(value, name, function, shown):
+    """A number as the double the library takes; an infinity that the caller's value became
+    is refused with the argument's range, showing the caller's value."""
+    number = _real(value, name, function)
+    if math.isinf(number) and not isinstance(value, float):
+        shown["inf" if number > 0 else "-inf"] = _shown(value)
+    return number
 
 
 def _choice(value, choices, name, function):
@@ -135,27 +256,154 @@ def _choice(value, choices, name, function):
     return choices[value]
 
 
+def _is_list(value):
+    return not isinstance(value, (str, bytes, bytearray, collections.abc.Mapping)) and \
+        isinstance(value, collections.abc.Iterable)
+
+
+# The least power of ten past float's range, which the library reads as an infinity.
+_PAST_FLOAT = 10 ** 309
+
+
+def _json_number(value, name, function, shown):
+    """A number trait as JSON takes it: a whole number as an int, any other as a float. A
+    whole number past float's range goes in as _PAST_FLOAT of its sign, which the library
+    refuses with the trait's range, and `shown` then gets the caller's value."""
+    try:
+        whole = _whole(value, name, function)
+    except TypeError:
+        return _real(value, name, function)
+    if math.isfinite(_real(whole, name, function)):
+        return whole
+    shown["inf" if whole > 0 else "-inf"] = _shown(whole)
+    return _PAST_FLOAT if whole > 0 else -_PAST_FLOAT
+
+
+def _json_spots(value, name, function, shown):
+    if not _is_list(value):
+        raise TypeError(f"{function}: {name} must be a list of dicts, not {type(value).__name__}")
+    spots = []
+    for n, spot in enumerate(value):
+        if not isinstance(spot, collections.abc.Mapping):
+            raise TypeError(f"{function}: {name}[{n}] must be a dict, not {type(spot).__name__}")
+        spots.append({key: _json_number(number, f"{name}[{n}].{key}", function, shown)
+                      for key, number in spot.items()})
+    return spots
+
+
+def _json_colour(value, name, function, shown):
+    if isinstance(value, str):
+        return value
+    if _is_list(value):
+        return [_json_number(c, f"{name}[{k}]", function, shown) for k, c in enumerate(value)]
+    raise TypeError(f'{function}: {name} must be a colour as "#rrggbb" or [r, g, b], not '
+                    f"{type(value).__name__}")
+
+
+def _json_unknown(value, name, function, shown):
+    return None  # refused by its name, whatever its value
+
+
+@functools.lru_cache(maxsize=1)
+def _trait_kinds():
+    """How each trait that has a range is written: the numbers, and the spots."""
+    return {name: _json_spots if isinstance(span, dict) else _json_number
+            for name, span in trait_ranges().items()}
+
+
+@functools.lru_cache(maxsize=32)
+def _takes_colour(name):
+    """Whether the library takes `name` as a colour: the colours have no range to list."""
+    made = _Owned(_toadstool_free)
+    text = json.dumps({name: "#000000"}).encode("utf-8")
+    return _grow_with_traits(0, 1, text, ctypes.byref(made.handle)) == _OK
+
+
+def _trait_values(traits, function, shown):
+    """The traits set, each value as the JSON that the library reads for its trait; a value
+    that its trait never takes is a TypeError that names the trait."""
+    if not isinstance(traits, collections.abc.Mapping):
+        raise TypeError(f"{function}: traits must be a dict, not {type(traits).__name__}")
+    values = {}
+    for name, value in traits.items():
+        if not isinstance(name, str):
+            raise TypeError(f"{function}: a trait's name must be a str, not "
+                            f"{type(name).__name__}")
+        kind = _trait_kinds().get(name) or (_json_colour if _takes_colour(name)
+                                             else _json_unknown)
+        values[name] = kind(value, name, function, shown)
+    return values
+
+
 class Toadstool:
     """A seed's toadstool: the one the viewer shows after generation - 1 presses of r, when
-    it started in second `seed`. Made by grow()."""
+    it started in second `seed`, with the traits set in place of the seed's. Made by grow()."""
 
-    def __init__(self, handle: int, seed: int, generation: int, traits: Dict[str, Any]):
-        self._handle = handle
-        self.seed = seed
-        self.generation = generation
-        self.traits = traits  # those set in place of the seed's
-        weakref.finalize(self, _toadstool_free, handle)
+    __slots__ = ("_owned", "_seed", "_generation", "_traits", "_identity")
+
+    def __init__(self, owned, seed, generation, traits):
+        self._owned = owned
+        self._seed = seed
+        self._generation = generation
+        self._traits = traits
+        self._identity = None
+
+    @property
+    def seed(self) -> int:
+        return self._seed
+
+    @property
+    def generation(self) -> int:
+        return self._generation
+
+    @property
+    def traits(self) -> Dict[str, Any]:
+        """The traits set in place of the seed's, as the library read them (a copy)."""
+        return json.loads(json.dumps(self._traits))
 
     @property
     def cap_color(self) -> Tuple[float, float, float]:
         """The cap's colour as the viewer shows it: sRGB red, green and blue in [0, 1]."""
         colour = (ctypes.c_float * 3)()
-        _checked(_cap_color(self._handle, colour), "cap_color")
+        _checked(_cap_color(self._owned.handle, colour), "cap_color")
         return tuple(colour)
 
+    def _key(self):
+        """What the C++ library's == compares: seed, generation and the traits set, each
+        trait as the toadstool holds it (every trait's value written by the library)."""
+        if self._identity is None:
+            every = traits_of(self)
+            grown = every.get("spots", [])
+            set_as_held = {name: every.get(name, value) for name, value in self._traits.items()}
+            if "spots" in self._traits:
+                set_as_held["spots"] = [
+                    {key: grown[n][key] if n < len(grown) else number
+                     for key, number in spot.items()}
+                    for n, spot in enumerate(self._traits["spots"])]
+            self._identity = (self._seed, self._generation,
+                              json.dumps(set_as_held, sort_keys=True))
+        return self._identity
+
+    def __eq__(self, other):
+        if not isinstance(other, Toadstool):
+            return NotImplemented
+        return self is other or self._key() == other._key()
+
+    def __hash__(self):
+        return hash(self._key())
+
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
+    def __reduce__(self):
+        return grow, (self._seed, self._generation, self.traits or None)
+
     def __repr__(self):
-        traits = f", traits={self.traits!r}" if self.traits else ""
-        return f"zelkrin.grow({self.seed}, {self.generation}{traits})"
+        traits = f", traits={self._traits!r}" if self._traits else ""
+        return f"zelkrin.grow({self._seed}, {self._generation}{traits})"
 
 
 class Part:
@@ -163,15 +411,31 @@ class Part:
     lights it in, and its arrays, one row per vertex (positions, normals, uvs) or triangle
     (indices, counter-clockwise seen from outside)."""
 
-    def __init__(self, name, color, positions, normals, uvs, indices, numbered=None):
-        self.name: str = name
-        self.color: Tuple[float, float, float] = color
-        self.positions = positions
-        self.normals = normals
-        self.uvs = uvs
-        self.indices = indices
-        self._numbered = numbered
+    __slots__ = ("_name", "_color", "_arrays", "_owned", "_number", "_position_numbers")
+
+    def __init__(self, owned, number):
+        self._owned, self._number = owned, number
+        name = ctypes.c_char_p()
+        _checked(_part_name(owned.handle, number, ctypes.byref(name)), "build_mesh")
+        colour = (ctypes.c_float * 3)()
+        _checked(_part_color(owned.handle, number, colour), "build_mesh")
+        self._name, self._color = name.value.decode("utf-8"), tuple(colour)
+        self._arrays = tuple(_copied_array(self._copier(array), kind, row) for array, kind, row in
+                             [(_POSITIONS, "f", (3,)), (_NORMALS, "f", (3,)), (_UVS, "f", (2,)),
+                              (_INDICES, "I", (3,))])
         self._position_numbers = None
+
+    def _copier(self, array):
+        handle, number = self._owned.handle, self._number
+        return lambda target, capacity, count: _part_copy(handle, number, array, target,
+                                                          capacity, count)
+
+    name = property(lambda self: self._name)
+    color = property(lambda self: self._color)
+    positions = property(lambda self: self._arrays[0])
+    normals = property(lambda self: self._arrays[1])
+    uvs = property(lambda self: self._arrays[2])
+    indices = property(lambda self: self._arrays[3])
 
     @property
     def position_numbers(self):
@@ -179,52 +443,73 @@ class Part:
         from 0 in the order they first come (uint32): the vertices are split where facets
         meet, and these join them, as a program that edits the mesh wants it."""
         if self._position_numbers is None:
-            self._position_numbers = self._numbered()
+            handle, number = self._owned.handle, self._number
+            self._position_numbers = _copied_array(
+                lambda target, capacity, count: _position_numbers(handle, number, target,
+                                                                  capacity, count), "I", ())
         return self._position_numbers
 
+    def __eq__(self, other):
+        if not isinstance(other, Part):
+            return NotImplemented
+        same = _numpy.array_equal if _numpy is not None else operator.eq
+        return (self._name, self._color) == (other._name, other._color) and all(
+            same(a, b) for a, b in zip(self._arrays, other._arrays))
+
+    __hash__ = None
+
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
     def __repr__(self):
-        return f"<zelkrin.Part {self.name!r}: {len(self.positions)} vertices, " \
+        return f"<zelkrin.Part {self._name!r}: {len(self.positions)} vertices, " \
                f"{len(self.indices)} triangles>"
 
 
 class Mesh:
     """The toadstool as triangles in parts, as zelkrin-export writes it. Made by build_mesh()."""
 
-    def __init__(self, handle: int, seed: int, generation: int):
-        self._handle = handle
-        self.seed = seed
-        self.generation = generation
-        weakref.finalize(self, _mesh_free, handle)
+    __slots__ = ("_owned", "_toadstool", "_options", "_parts")
+
+    def __init__(self, owned, toadstool, options):
+        self._owned, self._toadstool, self._options = owned, toadstool, options
         count = _size()
-        _checked(_part_count(handle, ctypes.byref(count)), "build_mesh")
-        self.parts: List[Part] = [self._part(p) for p in range(count.value)]
+        _checked(_part_count(owned.handle, ctypes.byref(count)), "build_mesh")
+        self._parts = tuple(Part(owned, p) for p in range(count.value))
 
-    def _part(self, part):
-        name = ctypes.c_char_p()
-        _checked(_part_name(self._handle, part, ctypes.byref(name)), "build_mesh")
-        colour = (ctypes.c_float * 3)()
-        _checked(_part_color(self._handle, part, colour), "build_mesh")
-        def copy(array):
-            return lambda target, capacity, count: _part_copy(self._handle, part, array, target,
-                                                              capacity, count)
+    seed = property(lambda self: self._toadstool.seed)
+    generation = property(lambda self: self._toadstool.generation)
+    parts = property(lambda self: self._parts)
 
-        def numbers(target, capacity, count):
-            return _position_numbers(self._handle, part, target, capacity, count)
+    def __eq__(self, other):
+        if not isinstance(other, Mesh):
+            return NotImplemented
+        return self is other or (self._toadstool == other._toadstool and
+                                 self._parts == other._parts)
 
-        return Part(name.value.decode("utf-8"), tuple(colour),
-                    _copied_array(copy(_POSITIONS), "f", (3,)),
-                    _copied_array(copy(_NORMALS), "f", (3,)), _copied_array(copy(_UVS), "f", (2,)),
-                    _copied_array(copy(_INDICES), "I", (3,)),
-                    lambda: _copied_array(numbers, "I", ()))
+    __hash__ = None
+
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
+    def __reduce__(self):
+        return build_mesh, (self._toadstool, *self._options)
 
     def __repr__(self):
         return f"<zelkrin.Mesh of seed {self.seed}, generation {self.generation}: " \
-               f"{', '.join(p.name for p in self.parts)}>"
+               f"{', '.join(p.name for p in self._parts)}>"
 
 
 def _copied_array(copy, kind, row):
-    """What `copy(target, capacity, count)` writes, asked first for its length: floats ("f")
-    or uint32 ("I"), each row of the shape `row` ((3,), or () for single values)."""
+    """What `copy(target, capacity, count)` writes, asked first for its length, read-only:
+    floats ("f") or uint32 ("I"), each row of the shape `row` ((3,), or () for single
+    values). A memoryview holds no rows of nothing: an empty one is of shape (0,)."""
     count = _size()
     status = copy(None, 0, ctypes.byref(count))
     if status != _BUFFER_TOO_SMALL:
@@ -240,30 +525,36 @@ def _copied_array(copy, kind, row):
     if count.value:
         _checked(copy(target, count.value, ctypes.byref(count)), "build_mesh")
     if _numpy is not None:
+        values.setflags(write=False)
         return values
-    return memoryview(values).cast("B").cast(kind, shape)
+    if not count.value:
+        empty = memoryview(array.array(kind))
+        return empty.toreadonly() if hasattr(empty, "toreadonly") else empty  # from 3.8
+    return memoryview(bytes(values)).cast(kind, shape)
 
 
-def _taken(handle, function) -> bytes:
-    """The bytes that a writer made, copied, and freed in the library."""
+def _copied_bytes(owned, function) -> bytes:
+    """The bytes that a writer made, copied."""
     data, size = ctypes.c_void_p(), _size()
-    try:
-        _checked(_bytes_data(handle, ctypes.byref(data), ctypes.byref(size)), function)
-        return ctypes.string_at(data, size.value) if size.value else b""
-    finally:
-        _bytes_free(handle)
+    _checked(_bytes_data(owned.handle, ctypes.byref(data), ctypes.byref(size)), function)
+    return ctypes.string_at(data, size.value) if size.value else b""
 
 
 def _written(function, call, *args) -> bytes:
-    made = _handle()
-    _checked(call(*args, ctypes.byref(made)), function)
-    return _taken(made, function)
+    return _copied_bytes(_made(function, call, _bytes_free, *args), function)
+
+
+def _toadstool_of(toadstool, function):
+    if not isinstance(toadstool, Toadstool):
+        raise TypeError(f"{function}: toadstool must be a zelkrin.Toadstool, not "
+                        f"{type(toadstool).__name__}")
+    return toadstool._owned.handle
 
 
 def _mesh_of(mesh, function):
     if not isinstance(mesh, Mesh):
         raise TypeError(f"{function}: mesh must be a zelkrin.Mesh, not {type(mesh).__name__}")
-    return mesh._handle
+    return mesh._owned.handle
 
 
 def version() -> str:
@@ -275,34 +566,26 @@ def grow(seed: int, generation: int = 1, traits: Optional[Dict[str, Any]] = None
     """The toadstool of `seed` (0 to 4294967295, the viewer's start second) after
     generation - 1 others (generation 1 to 1000000), with `traits` set in place of the
     seed's: a dict such as {"capWidth": 9.5, "capColor": "#c8102e", "spotCount": 3}."""
-    _whole(seed, "seed", "grow")
-    if traits is not None and not isinstance(traits, dict):
-        raise TypeError(f"grow: traits must be a dict, not {type(traits).__name__}")
-    _whole(generation, "generation", "grow")
-    if not 0 <= seed <= 0xFFFFFFFF:
-        raise ValueError(f"grow: the seed must be from 0 to 4294967295, not {seed}")
-    if not -2**31 <= generation < 2**31:
-        raise ValueError(f"grow: the generation must be from 1 to 1000000, not {generation}")
-    made = _handle()
-    if traits:
-        try:
-            text = json.dumps(traits)
-        except TypeError as e:
-            raise TypeError(f"grow: traits must hold numbers, strings and lists: {e}") from None
-        _checked(_grow_with_traits(seed, generation, text.encode("utf-8"), ctypes.byref(made)),
-                 "grow")
+    seed = _whole(seed, "seed", "grow")
+    shown = {}
+    generation = _c_int(generation, "generation", "grow", shown)
+    values = _trait_values(traits, "grow", shown) if traits is not None else {}
+    if not 0 <= seed < _SEEDS:
+        raise ValueError(f"grow: the seed must be from 0 to {_SEEDS - 1}, not {_shown(seed)}")
+    owned = _Owned(_toadstool_free)
+    if values:
+        text = json.dumps(values).encode("utf-8")
+        status = _grow_with_traits(seed, generation, text, ctypes.byref(owned.handle))
     else:
-        _checked(_grow(seed, generation, ctypes.byref(made)), "grow")
-    return Toadstool(made.value, seed, generation, dict(traits or {}))
+        status = _grow(seed, generation, ctypes.byref(owned.handle))
+    _checked(status, "grow", shown)
+    return Toadstool(owned, seed, generation, values)
 
 
 def traits_of(toadstool: Toadstool) -> Dict[str, Any]:
     """Every trait of the toadstool, the seed's and those set: grown with them, on any seed,
     it is the same toadstool."""
-    if not isinstance(toadstool, Toadstool):
-        raise TypeError("traits_of: toadstool must be a zelkrin.Toadstool, not "
-                        f"{type(toadstool).__name__}")
-    return json.loads(_written("traits_of", _traits, toadstool._handle))
+    return json.loads(_written("traits_of", _traits, _toadstool_of(toadstool, "traits_of")))
 
 
 def trait_ranges() -> Dict[str, Any]:
@@ -322,18 +605,15 @@ def build_mesh(toadstool: Toadstool, scale: float = 1.0, detail: int = 64,
     """The toadstool as triangles: positions times `scale` (0.000001 to 1000000; 10 units
     tall at 1), `detail` sectors around (8 to 512; 64 is the viewer's), the stem's foot at
     y = 0 (origin "foot") or the middle of its height there ("centre")."""
-    if not isinstance(toadstool, Toadstool):
-        raise TypeError("build_mesh: toadstool must be a zelkrin.Toadstool, not "
-                        f"{type(toadstool).__name__}")
-    scale = _number(scale, "scale", "build_mesh")
-    _whole(detail, "detail", "build_mesh")
-    if not -2**31 <= detail < 2**31:
-        raise ValueError(f"build_mesh: the detail must be from 8 to 512, not {detail}")
+    handle = _toadstool_of(toadstool, "build_mesh")
+    shown = {}
+    scale = _c_double(scale, "scale", "build_mesh", shown)
+    detail = _c_int(detail, "detail", "build_mesh", shown)
     where = _choice(origin, _ORIGINS, "origin", "build_mesh")
-    made = _handle()
-    _checked(_build_mesh(toadstool._handle, scale, detail, where, ctypes.byref(made)),
-             "build_mesh")
-    return Mesh(made.value, toadstool.seed, toadstool.generation)
+    owned = _Owned(_mesh_free)
+    _checked(_build_mesh(handle, scale, detail, where, ctypes.byref(owned.handle)), "build_mesh",
+             shown)
+    return Mesh(owned, toadstool, (scale, detail, origin))
 
 
 def gltf_bytes(mesh: Mesh, binary: bool = True, compress: bool = False) -> bytes:
@@ -346,17 +626,19 @@ def gltf_bytes(mesh: Mesh, binary: bool = True, compress: bool = False) -> bytes
 def gltf_lod_bytes(toadstool: Toadstool, details: Sequence[int], scale: float = 1.0,
                    origin: str = "foot", binary: bool = True, compress: bool = False) -> bytes:
     """Levels of detail in one glTF (MSFT_lod), finest first, as `details` gives them."""
-    if not isinstance(toadstool, Toadstool):
-        raise TypeError("gltf_lod_bytes: toadstool must be a zelkrin.Toadstool, not "
-                        f"{type(toadstool).__name__}")
-    levels = [_whole(d, "each detail", "gltf_lod_bytes") for d in details]
-    if any(not -2**31 <= d < 2**31 for d in levels):
-        raise ValueError("gltf_lod_bytes: each detail must be from 8 to 512")
-    scale = _number(scale, "scale", "gltf_lod_bytes")
+    handle = _toadstool_of(toadstool, "gltf_lod_bytes")
+    if not _is_list(details):
+        raise TypeError("gltf_lod_bytes: details must be a sequence of whole numbers, not "
+                        f"{type(details).__name__}")
+    shown = {}
+    levels = [_c_int(d, "each detail", "gltf_lod_bytes", shown) for d in details]
+    scale = _c_double(scale, "scale", "gltf_lod_bytes", shown)
     where = _choice(origin, _ORIGINS, "origin", "gltf_lod_bytes")
     array = (ctypes.c_int * max(1, len(levels)))(*levels)
-    return _written("gltf_lod_bytes", _gltf_lods, toadstool._handle, array, len(levels), scale,
-                    where, bool(binary), bool(compress))
+    owned = _Owned(_bytes_free)
+    _checked(_gltf_lods(handle, array, len(levels), scale, where, bool(binary), bool(compress),
+                        ctypes.byref(owned.handle)), "gltf_lod_bytes", shown)
+    return _copied_bytes(owned, "gltf_lod_bytes")
 
 
 def obj_text(mesh: Mesh, mtl_name: str) -> str:
