@@ -15,23 +15,35 @@ bl_info = {
     "category": "Add Mesh",
 }
 
+import importlib
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
 import tempfile
-import time
 
 import bpy
 from bpy.props import (BoolProperty, BoolVectorProperty, EnumProperty, FloatProperty,
                        FloatVectorProperty, IntProperty, StringProperty)
 from bpy_extras import object_utils
 
+# The package that the add-on's zip carries. Where its library cannot be loaded (one that
+# needs a newer system, say), the add-on says why, once, and runs the exporter, as it does
+# installed as its file alone. Enabled again after an install over it, the add-on is
+# reloaded, and its package with it, which then loads the new library.
+LIBRARY_PROBLEM = None
 try:
-    from . import zelkrin as library  # the package that the add-on's zip carries
-except ImportError:
+    if "library" in globals() and library is not None:
+        library = importlib.reload(library)
+    else:
+        from . import zelkrin as library
+except ImportError as error:
     library = None
+    if __package__:
+        LIBRARY_PROBLEM = str(error)
+        print(f"Zelkrin Toadstool: {LIBRARY_PROBLEM}; Add runs zelkrin-export instead")
 
 try:
     import numpy
@@ -65,14 +77,18 @@ class ToadstoolError(Exception):
 
 
 def parse_seed(text):
-    """The seed from its digits; none means the current second, as the viewer takes it."""
+    """The seed from its digits; none means a new seed, drawn at random."""
     text = text.strip()
     if not text:
-        return int(time.time()) & SEED_MAX
-    # Only ASCII digits: Python's isdigit() and int() take other scripts' digits too.
-    if not (text.isascii() and text.isdigit()) or int(text) > SEED_MAX:
-        raise ToadstoolError(f"The seed must be a whole number from 0 to {SEED_MAX}, not '{text}'")
-    return int(text)
+        return random.SystemRandom().randint(0, SEED_MAX)
+    # Only ASCII digits: Python's isdigit() and int() take other scripts' digits too. They are
+    # counted before int() reads them, since it refuses more than 4300.
+    digits = text.lstrip("0") or "0"
+    if not (text.isascii() and text.isdigit()) or len(digits) > len(str(SEED_MAX)) or \
+            int(digits) > SEED_MAX:
+        shown = text if len(text) <= 24 else f"{text[:20]}… ({len(text)} characters)"
+        raise ToadstoolError(f"The seed must be a whole number from 0 to {SEED_MAX}, not '{shown}'")
+    return int(digits)
 
 
 def exporter_path(context):
@@ -88,7 +104,8 @@ def exporter_path(context):
     found = configured if configured else shutil.which(EXPORTER)
     if not found or not os.access(found, os.X_OK):
         where = f"at {configured}" if configured else "on PATH"
-        raise ToadstoolError(f"{EXPORTER} was not found {where}: {INSTALL_HINT}")
+        missing = f"{EXPORTER} was not found {where}: {INSTALL_HINT}"
+        raise ToadstoolError(f"{LIBRARY_PROBLEM}, and {missing}" if LIBRARY_PROBLEM else missing)
     return found
 
 
@@ -443,10 +460,12 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
     bl_label = "Toadstool"
     bl_options = {"REGISTER", "UNDO"}
 
+    # The seed used is written back for the Adjust Last Operation panel to keep, and not
+    # saved for the next Add, which an empty seed gives a new one.
     seed: StringProperty(
         name="Seed",
-        description="The viewer's start second, 0 to 4294967295; empty: the current second",
-        default="")
+        description="The viewer's start second, 0 to 4294967295; empty: a new seed at each Add",
+        default="", options={"SKIP_SAVE"})
     generation: IntProperty(
         name="Generation",
         description="The viewer's toadstool after this many presses of r, less one",
@@ -509,7 +528,6 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
                 progress(1)
                 parts = parts_from_obj(read_toadstool(*texts))
             progress(2)
-            # Kept, so that adjusting the other values later keeps this toadstool.
             self.seed = str(seed)
             cap = next(part for part in parts if part.name == "cap")
             show_traits(self, every, tuple(srgb(c) for c in cap.linear_color))

@@ -187,9 +187,21 @@ for scale in (1e-6, 0.0, -1.0, 1e6):
     report["scales"][repr(scale)] = {"result": result, "error": error,
                                      "stored": root.get("scale") if root else None}
 
+# Adds with no seed, each called as Blender's menu calls the operator, which starts from its
+# last values (bpy.ops's second argument, True, makes a script's call such a call): each a
+# new seed, and the seed used shown in the Adjust Last Operation panel's values.
+clear()
+for _ in range(3):
+    bpy.ops.mesh.zelkrin_toadstool("EXEC_DEFAULT", True, detail=16)
+report["new seeds"] = {
+    "added": [o["seed"] for o in sorted(bpy.data.objects, key=lambda o: o.name)
+              if o.type == "EMPTY"],
+    "shown": [op.properties.seed for op in bpy.context.window_manager.operators
+              if op.bl_idname == "MESH_OT_zelkrin_toadstool"][-3:]}
+
 clear()
 refused_seeds = {"bad seed": "12x", "large seed": "4294967296", "superscript digit": "\u00b2",
-                 "Arabic-Indic digits": "\u0663\u0664"}
+                 "Arabic-Indic digits": "\u0663\u0664", "4301 digits": "9" * 4301}
 for name, values in {name: {"seed": seed} for name, seed in refused_seeds.items()}.items():
     result, error = run(**values)
     report["refusals"][name] = {"result": result, "error": error,
@@ -322,16 +334,14 @@ bpy.ops.render.render(write_still=True)
 # Blender's glTF importer, in the front view of the first frame: colours as they are, the
 # texture's where the material has one.
 def imported_front_view(name, *args):
-    # Debian 12's Blender 3.4 importer still names np.bool, which its NumPy 1.24 has dropped.
-    import numpy
-    if not hasattr(numpy, "bool"):
-        numpy.bool = bool
     clear()
     with tempfile.TemporaryDirectory() as folder:
         glb = os.path.join(folder, name + ".glb")
         subprocess.run(["zelkrin-export", "-q", "--seed", first["seed"], "--origin", "centre",
                         *args, glb], check=True)
-        bpy.ops.import_scene.gltf(filepath=glb)
+        # Shading: Flat Shading, as the docs say: Debian 12's Blender 3.4 importer, left to
+        # its default, Use Normal Data, names np.bool, which Debian's NumPy 1.24 has dropped.
+        bpy.ops.import_scene.gltf(filepath=glb, import_shading="FLAT")
     # The importer turns a Workbench scene to Eevee.
     scene.render.engine = "BLENDER_WORKBENCH"
     front_camera(scene)

@@ -9,9 +9,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
+from requirements import needs  # noqa: E402
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 ADDON_FILE = os.environ.get("ZELKRIN_ADDON", "")
@@ -77,6 +79,19 @@ def read_png(path):
     return harness.parse_ppm(data)
 
 
+def blender_environment(tmp, base, exporter_on_path):
+    """`base` for a Blender that keeps the installed add-on and its preferences in `tmp`, with
+    the built exporter on PATH, or with none to be found. Blender's Python takes its library
+    from the first python3 on PATH: Debian's, beside Blender, whose packages hold NumPy for
+    Blender's glTF importer, not another one that runs these tests."""
+    folders = [f for f in os.environ["PATH"].split(os.pathsep)
+               if exporter_on_path or not os.path.exists(os.path.join(f, "zelkrin-export"))]
+    exporter = [os.path.dirname(EXPORTER)] if exporter_on_path else []
+    return dict(base, BLENDER_USER_SCRIPTS=os.path.join(tmp, "scripts"),
+                BLENDER_USER_CONFIG=os.path.join(tmp, "config"),
+                PATH=os.pathsep.join(exporter + [os.path.dirname(BLENDER)] + folders))
+
+
 class AddOnChecks:
     """What the add-on does however it is installed; ADDON is what is installed, and the
     exporter is on PATH only for the add-on that runs it."""
@@ -88,15 +103,7 @@ class AddOnChecks:
         cls.tmp = tempfile.mkdtemp(prefix="zelkrin-blender-")
         cls.display = harness.Display()
         report, cls.render = os.path.join(cls.tmp, "report.json"), os.path.join(cls.tmp, "front.png")
-        # Blender keeps the installed add-on and its preferences in a folder of this run's.
-        # Its Python takes its library from the first python3 on PATH: Debian's, beside
-        # Blender, whose packages hold NumPy for Blender's glTF importer, not another one
-        # that runs these tests.
-        env = dict(cls.display.env, BLENDER_USER_SCRIPTS=os.path.join(cls.tmp, "scripts"),
-                   BLENDER_USER_CONFIG=os.path.join(cls.tmp, "config"),
-                   PATH=os.pathsep.join(([os.path.dirname(EXPORTER)] if cls.EXPORTER_ON_PATH
-                                         else []) + [os.path.dirname(BLENDER)] +
-                                        cls.search_path()))
+        env = blender_environment(cls.tmp, cls.display.env, cls.EXPORTER_ON_PATH)
         ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
                               "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
                               cls.ADDON, json.dumps(CASES), report, cls.render],
@@ -114,14 +121,6 @@ class AddOnChecks:
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
-
-    @classmethod
-    def search_path(cls):
-        """PATH's folders; without an installed exporter's, where none is to be found."""
-        folders = os.environ["PATH"].split(os.pathsep)
-        if cls.EXPORTER_ON_PATH:
-            return folders
-        return [f for f in folders if not os.path.exists(os.path.join(f, "zelkrin-export"))]
 
     def test_each_case_adds_an_empty_with_its_three_parts_as_the_exporter_makes_them(self):
         for case, made in zip(CASES, self.report["cases"]):
@@ -218,13 +217,21 @@ class AddOnChecks:
 
     def test_refusals_are_reports_that_add_nothing(self):
         refusals = self.report["refusals"]
-        for name in ["bad seed", "large seed", "superscript digit", "Arabic-Indic digits"]:
+        for name in ["bad seed", "large seed", "superscript digit", "Arabic-Indic digits",
+                     "4301 digits"]:
             with self.subTest(name):
                 self.assertIsNone(refusals[name]["result"])
                 self.assertIn("The seed must be a whole number from 0 to 4294967295",
                               refusals[name]["error"])
                 self.assertNotIn("Traceback", refusals[name]["error"])
+                self.assertLess(len(refusals[name]["error"]), 200)
                 self.assertEqual(refusals[name]["objects"], 0)
+
+    def test_each_add_with_no_seed_takes_a_new_one_and_shows_it(self):
+        seeds = self.report["new seeds"]
+        self.assertEqual(len(set(seeds["added"])), 3, seeds)
+        self.assertTrue(all(re.fullmatch(r"\d+", seed) for seed in seeds["added"]), seeds)
+        self.assertEqual(seeds["shown"], seeds["added"])
 
     def test_the_front_view_shows_the_viewers_first_frame(self):
         picture = os.path.join(self.tmp, "viewer.png")
@@ -362,6 +369,99 @@ class AddOnFromItsZip(AddOnChecks, unittest.TestCase):
         # A figure, not a check: times belong to benchmarks.
         print(f"\n{self.id()}: one Add, best of three: {seconds['64']['best']:.3f} s at detail "
               f"64, {seconds['512']['best']:.3f} s at detail 512", flush=True)
+
+
+@needs(BLENDER, "Blender (Debian's blender)")
+class AddOnInstalledAgain(unittest.TestCase):
+    """The zip installed again in a running Blender, as users update an add-on: the same zip
+    and a rebuilt one, then the add-on disabled and enabled; and a zip whose library cannot
+    be loaded on this system."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="zelkrin-installs-")
+        with zipfile.ZipFile(ADDON_ZIP) as z:
+            entries = [(info, z.read(info)) for info in z.infolist()]
+        library = next(info.filename for info, _ in entries
+                       if re.search(r"/_lib/libzelkrin\.so\.\d+$", info.filename))
+        # Rebuilt: the library with its debug information, and the add-on a line longer.
+        with open(os.path.join(os.environ["ZELKRIN_BUILD_DIR"], "src", "library",
+                               os.path.basename(library)), "rb") as f:
+            unstripped = f.read()
+        cls.rebuilt = cls.zip_with(entries, "rebuilt", {
+            library: unstripped, "zelkrin_toadstool/__init__.py":
+                dict((i.filename, d) for i, d in entries)["zelkrin_toadstool/__init__.py"] +
+                b"\n# rebuilt\n"})
+        # A stand-in in the library's place, which no system loads.
+        cls.unloadable = cls.zip_with(entries, "unloadable", {library: b"not a library\n"})
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    @classmethod
+    def zip_with(cls, entries, name, replaced):
+        path = os.path.join(cls.tmp, name + ".zip")
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            for info, data in entries:
+                z.writestr(info, replaced.get(info.filename, data))
+        return path
+
+    def run_steps(self, steps, exporter_on_path):
+        """What Blender did of `steps` (see installs_in_blender.py), and what it printed."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        report = os.path.join(folder, "report.json")
+        ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
+                              "1", "--python", os.path.join(HERE, "installs_in_blender.py"), "--",
+                              json.dumps(steps), report],
+                             env=blender_environment(folder, os.environ, exporter_on_path),
+                             capture_output=True, timeout=600)
+        printed = (ran.stdout + ran.stderr).decode(errors="replace")
+        self.assertEqual(ran.returncode, 0, f"Blender exited with {ran.returncode}:\n{printed}")
+        with open(report) as f:
+            return json.load(f), printed
+
+    def exporters_triangles(self, seed):
+        with tempfile.TemporaryDirectory() as folder:
+            _, _, _, _, faces = exporter_files({"seed": seed, "generation": 1, "scale": 1.0,
+                                                "detail": 32}, folder)
+        return {name: len(part) for name, part in faces.items()}
+
+    def test_installing_the_zip_again_keeps_blender_running_and_each_add_the_same(self):
+        steps = [["install", ADDON_ZIP], ["add", "5"], ["install", ADDON_ZIP], ["add", "5"],
+                 ["install", self.rebuilt], ["add", "5"], ["disable"], ["enable"], ["add", "5"]]
+        report, _ = self.run_steps(steps, exporter_on_path=False)
+        self.assertEqual([r["step"] for r in report], [step for step, *_ in steps])
+        adds = [r for r in report if r["step"] == "add"]
+        triangles = self.exporters_triangles("5")
+        for n, add in enumerate(adds):
+            with self.subTest(add=n):
+                self.assertEqual((add["result"], add["error"], add["in process"]),
+                                 (["FINISHED"], None, True))
+                self.assertEqual(add["made"], adds[0]["made"])
+                self.assertEqual({name: part["triangles"]
+                                  for name, part in add["made"]["parts"].items()}, triangles)
+
+    def test_a_library_that_cannot_load_is_said_in_one_line_and_the_exporter_stands_in(self):
+        steps = [["install", self.unloadable], ["add", "5"], ["no exporter"], ["add", "5"]]
+        report, printed = self.run_steps(steps, exporter_on_path=True)
+        installed, by_exporter, _, refused = report
+        self.assertTrue(installed["enabled"])
+        said = [line for line in printed.splitlines() if line.startswith("Zelkrin Toadstool:")]
+        self.assertEqual(len(said), 1, printed)
+        self.assertRegex(said[0], r"^Zelkrin Toadstool: zelkrin: the library cannot be loaded: "
+                                  r"\S+/_lib/libzelkrin\.so\.\d+: [^;]+; Add runs "
+                                  r"zelkrin-export instead$")
+        self.assertNotIn("Traceback", printed)
+        self.assertEqual((by_exporter["result"], by_exporter["in process"]), (["FINISHED"], False))
+        self.assertEqual({name: part["triangles"]
+                          for name, part in by_exporter["made"]["parts"].items()},
+                         self.exporters_triangles("5"))
+        self.assertIsNone(refused["result"])
+        self.assertRegex(refused["error"], r"zelkrin: the library cannot be loaded: \S+: [^,]+, "
+                                           r"and zelkrin-export was not found on PATH: install "
+                                           r"the zelkrin package")
+        self.assertNotIn("Traceback", refused["error"])
 
 
 def drawn_pixels(image):
