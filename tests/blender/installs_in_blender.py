@@ -12,6 +12,7 @@ The report is written after each step, so that it shows how far a Blender that c
 import hashlib
 import json
 import os
+import re
 import shutil
 import sys
 
@@ -36,6 +37,12 @@ def made():
         parts[child.name] = {"vertices": len(mesh.vertices), "triangles": len(mesh.polygons),
                              "positions": positions.hexdigest()}
     return {"seed": root.get("seed"), "parts": parts}
+
+
+def libraries_loaded():
+    """How many of the add-on's libraries this process has loaded, each from a copy."""
+    with open("/proc/self/maps") as f:
+        return len(set(re.findall(r"/_lib/\.libzelkrin\.so\.\d+-\w+", f.read())))
 
 
 def clear():
@@ -73,7 +80,8 @@ def step(kind, *values):
             result, error = None, str(e)
         addon = sys.modules.get(ADDON)
         return {"result": result, "error": error, "made": made(),
-                "in process": getattr(addon, "library", None) is not None}
+                "in process": getattr(addon, "library", None) is not None,
+                "libraries loaded": libraries_loaded()}
     raise ValueError(f"no step {kind}")
 
 

@@ -441,6 +441,8 @@ class AddOnInstalledAgain(unittest.TestCase):
                 self.assertEqual(add["made"], adds[0]["made"])
                 self.assertEqual({name: part["triangles"]
                                   for name, part in add["made"]["parts"].items()}, triangles)
+        # The add-on runs its first library until it is enabled again, which loads the new one.
+        self.assertEqual([add["libraries loaded"] for add in adds], [1, 1, 1, 2])
 
     def test_a_library_that_cannot_load_is_said_in_one_line_and_the_exporter_stands_in(self):
         steps = [["install", self.unloadable], ["add", "5"], ["no exporter"], ["add", "5"]]

@@ -373,15 +373,11 @@ class Toadstool:
         trait as the toadstool holds it (every trait's value written by the library)."""
         if self._identity is None:
             every = traits_of(self)
-            grown = every.get("spots", [])
-            set_as_held = {name: every.get(name, value) for name, value in self._traits.items()}
+            held = {name: every[name] for name in self._traits if name != "spots"}
             if "spots" in self._traits:
-                set_as_held["spots"] = [
-                    {key: grown[n][key] if n < len(grown) else number
-                     for key, number in spot.items()}
-                    for n, spot in enumerate(self._traits["spots"])]
-            self._identity = (self._seed, self._generation,
-                              json.dumps(set_as_held, sort_keys=True))
+                held["spots"] = [{key: every["spots"][n][key] for key in spot}
+                                 for n, spot in enumerate(self._traits["spots"])]
+            self._identity = (self._seed, self._generation, json.dumps(held, sort_keys=True))
         return self._identity
 
     def __eq__(self, other):
