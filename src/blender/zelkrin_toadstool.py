@@ -460,8 +460,8 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
     bl_label = "Toadstool"
     bl_options = {"REGISTER", "UNDO"}
 
-    # The seed used is written back for the Adjust Last Operation panel to keep, and not
-    # saved for the next Add, which an empty seed gives a new one.
+    # Left out of the values that the next Add starts from (Blender's SKIP_SAVE), so that the
+    # seed which an Add writes back starts no other Add, and an empty one draws a new seed.
     seed: StringProperty(
         name="Seed",
         description="The viewer's start second, 0 to 4294967295; empty: a new seed at each Add",
@@ -528,6 +528,8 @@ class ZELKRIN_OT_toadstool(bpy.types.Operator, object_utils.AddObjectHelper):
                 progress(1)
                 parts = parts_from_obj(read_toadstool(*texts))
             progress(2)
+            # Kept, so that adjusting the other values in the Adjust Last Operation panel
+            # keeps this toadstool.
             self.seed = str(seed)
             cap = next(part for part in parts if part.name == "cap")
             show_traits(self, every, tuple(srgb(c) for c in cap.linear_color))

@@ -11,12 +11,6 @@ import sys
 from reproducible_zip import write_zip
 
 
-# The add-on's folder, an entry of its own: Blender's Install, given the zip again, removes
-# the folders that the zip names at its top before it unpacks, and otherwise writes each
-# file over the one before, in place.
-FOLDER = "zelkrin_toadstool/"
-
-
 def main(addon, package, out, library_name, library, *needed):
     paths = {"zelkrin_toadstool/__init__.py": addon}
     for name in sorted(os.listdir(package)):
@@ -25,7 +19,7 @@ def main(addon, package, out, library_name, library, *needed):
     paths[f"zelkrin_toadstool/zelkrin/_lib/{library_name}"] = library
     for path in needed:
         paths[f"zelkrin_toadstool/zelkrin/_lib/{os.path.basename(path)}"] = path
-    files = {FOLDER: b""}
+    files = {}
     for name, path in paths.items():
         with open(path, "rb") as f:
             files[name] = f.read()

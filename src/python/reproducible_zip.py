@@ -1,6 +1,5 @@
 """A zip whose bytes depend on its files alone: entries in the order given, each dated
-1980-01-01 and readable by all, deflated, a name that ends in "/" a folder; written beside,
-then renamed into place."""
+1980-01-01 and readable by all, deflated; written beside, then renamed into place."""
 
 import os
 import zipfile
@@ -12,10 +11,7 @@ def write_zip(path, files):
     with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in files.items():
             entry = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
-            if name.endswith("/"):
-                entry.external_attr = (0o40755 << 16) | 0x10  # and MS-DOS's folder flag
-            else:
-                entry.external_attr = 0o644 << 16
-                entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.external_attr = 0o644 << 16
+            entry.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(entry, data)
     os.replace(path + ".part", path)
