@@ -237,17 +237,17 @@ def resident():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 t = zelkrin.grow(1)
 calls = {"build_mesh": (lambda: zelkrin.build_mesh(t, detail=256),
-                        lambda m: sum(len(a) * 4 * (a.shape[1] if len(a.shape) > 1 else 1)
-                                      for p in m.parts
+                        lambda m: sum(a.nbytes for p in m.parts
                                       for a in (p.positions, p.normals, p.uvs, p.indices))),
          "gltf_lod_bytes": (lambda: zelkrin.gltf_lod_bytes(t, [256, 128]), len)}
 signal.signal(signal.SIGALRM, signal.default_int_handler)
 report = {}
 for name, (call, size) in calls.items():
     started = time.perf_counter()
-    one = size(call())
+    made = call()
     took = time.perf_counter() - started
-    call()
+    one = size(made)
+    del made
     before, interrupted = resident(), 0
     for _ in range(30):
         signal.setitimer(signal.ITIMER_REAL, took * 0.3)
@@ -278,9 +278,10 @@ for name in sorted(os.listdir(folder)):
 del before
 gc.collect()
 after = zelkrin.build_mesh(zelkrin.grow(7, 2), detail=32)
-again = subprocess.run([sys.executable, "-c", "import zelkrin"], capture_output=True, text=True)
+again = subprocess.run([sys.executable, "-c", "import zelkrin"], capture_output=True)
 print(json.dumps({"libraries": sorted(os.listdir(folder)), "after": zelkrin.gltf_bytes(after)[:4].decode(),
-                  "import": again.stderr.strip().splitlines()[-1:], "returncode": again.returncode}))
+                  "import": again.stderr.decode(errors="replace").strip().splitlines()[-1:],
+                  "returncode": again.returncode}))
 """
 
 
@@ -539,8 +540,8 @@ class Package(unittest.TestCase):
         folder = tempfile.mkdtemp(dir=self.tmp)
         shutil.copytree(installed, os.path.join(folder, "zelkrin"))
         ran = subprocess.run([self.pythons["plain"], "-c", WRITTEN_OVER, folder],
-                             capture_output=True, text=True, cwd=folder, timeout=300)
-        self.assertEqual(ran.returncode, 0, ran.stderr)
+                             capture_output=True, cwd=folder, timeout=300)
+        self.assertEqual(ran.returncode, 0, ran.stderr.decode(errors="replace"))
         report = json.loads(ran.stdout)
         # Each library was loaded from a copy of its own, gone once loaded.
         self.assertEqual(report["libraries"], ["libmeshoptimizer.so.2d", "libzelkrin.so.4"])
