@@ -9,6 +9,7 @@ import socket
 import stat
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -110,10 +111,32 @@ class OutputKindTest(HostileTest):
 
 class WritersTest(HostileTest):
     def test_concurrent_writers_of_one_obj_leave_a_pair_of_one_run(self):
-        """Fifty calls, started at once, write one .obj, each its own seed; all succeed, and
-        the pair that stands after each round is one call's. Without the directory's lock,
-        a round in five or so leaves a mixed pair here."""
+        """Fifty calls, started at once, write one .obj, each its own seed; all succeed, the
+        pair that stands after each round is one call's, and so is every pair that a reader
+        holding the directory's lock, shared, reads while they run. Without the lock, a
+        round in five or so leaves a mixed pair here."""
         obj, mtl = self.path("one.obj"), self.path("one.mtl")
+        done, mixed = threading.Event(), []
+
+        def read_pairs():
+            folder = os.open(self.dir.name, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                while not done.is_set():
+                    fcntl.flock(folder, fcntl.LOCK_SH)
+                    try:
+                        pair = (first_line(obj), first_line(mtl))
+                    except FileNotFoundError:
+                        pair = ("", "")
+                    fcntl.flock(folder, fcntl.LOCK_UN)
+                    if pair[0] != pair[1]:
+                        mixed.append(pair)
+            finally:
+                os.close(folder)
+
+        reader = threading.Thread(target=read_pairs)
+        reader.start()
+        self.addCleanup(reader.join)
+        self.addCleanup(done.set)
         for round in range(40):
             with self.subTest(round=round):
                 # Each waits for the end of one pipe, which comes to all of them at once.
@@ -132,6 +155,10 @@ class WritersTest(HostileTest):
                 self.assertEqual(failures, [])
                 self.assertEqual(first_line(obj), first_line(mtl))
                 self.assertEqual(temporaries(self.dir.name), [])
+        done.set()
+        reader.join()
+        self.assertFalse(mixed, f"{len(mixed)} mixed pairs read under the directory's lock, "
+                                f"first {mixed[:1]}")
 
     def test_a_killed_writers_temporary_is_removed_by_the_next_call_and_no_other(self):
         # A writer killed while it writes: a texture and six levels take long to write.
