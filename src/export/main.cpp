@@ -526,8 +526,24 @@ void run(const Options& o) {
     for (const std::string& line : plan.lines) std::printf("%s\n", line.c_str());
 }
 
+// The message with its control characters escaped: the values it quotes are escaped
+// already (quoted), but paths and CLI11's own messages repeat what was typed as it was.
+std::string printable(const std::string& message) {
+    std::string shown;
+    for (char c : message) {
+        if ((c >= 0 && c < 0x20) || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "%s: error: %s\n", program.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: error: %s\n", program.c_str(), printable(message).c_str());
     return status;
 }
 

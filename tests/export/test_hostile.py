@@ -238,6 +238,8 @@ class ValuesTest(HostileTest):
             (["--preset", "\x1b[2J"], "--preset '\\u001b[2J': there is no preset \"\\u001b[2J\""),
             (["--spots", "9" * 100000], "--spots must be a whole number from 0 to 12, not '999"),
             (["--traits", "raw.json"], "a string holds the control character U+001B"),
+            (["--traits", "\x1b[2Jnone.json"], "cannot read --traits \\u001b[2Jnone.json"),
+            (["--\x1b[2J"], "--\\u001b[2J"),
             (["--traits", "escaped.json"], 'unknown trait "\\u001b]0;owned\\u0007xxx'),
         ]
         for args, message in cases:
