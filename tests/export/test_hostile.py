@@ -231,6 +231,8 @@ class ValuesTest(HostileTest):
     def test_what_an_error_echoes_is_escaped_and_short(self):
         with open(self.path("raw.json"), "wb") as f:
             f.write(b'{"\x1b]0;owned\x07' + b"x" * 100000 + b'": 1}')
+        with open(self.path("\x1b[2Jbad.json"), "w") as f:
+            f.write('{"x": 1}')
         with open(self.path("escaped.json"), "wb") as f:
             f.write(b'{"\\u001b]0;owned\\u0007' + b"x" * 100000 + b'": 1}')
         cases = [
@@ -238,7 +240,7 @@ class ValuesTest(HostileTest):
             (["--preset", "\x1b[2J"], "--preset '\\u001b[2J': there is no preset \"\\u001b[2J\""),
             (["--spots", "9" * 100000], "--spots must be a whole number from 0 to 12, not '999"),
             (["--traits", "raw.json"], "a string holds the control character U+001B"),
-            (["--traits", "\x1b[2Jnone.json"], "cannot read --traits \\u001b[2Jnone.json"),
+            (["--traits", "\x1b[2Jbad.json"], "--traits \\u001b[2Jbad.json: unknown trait x"),
             (["--\x1b[2J"], "--\\u001b[2J"),
             (["--traits", "escaped.json"], 'unknown trait "\\u001b]0;owned\\u0007xxx'),
         ]
