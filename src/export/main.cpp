@@ -104,7 +104,7 @@ struct Arguments {
     std::string base;
     std::string origin;
     PictureSize size;
-    TraitSources traits{{}, {}, std::vector<std::string>(traitOptions().size())};
+    TraitSources traits{{}, {}, std::vector<std::optional<std::string>>(traitOptions().size())};
     std::vector<std::string> outputs;
     Options options;
 };
@@ -398,9 +398,10 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
     const Mesh written = o.smooth ? smoothNormalsMesh(placed) : placed;
     switch (out.format) {
         case Format::obj: {
+            // The .mtl is renamed first, so that an .obj that names it never stands without it.
             const std::string mtl = mtlPathFor(out.path);
-            plan.files.push_back({out.path, objFile(written, fileName(mtl), provenance, objFrame)});
             plan.files.push_back({mtl, mtlFile(written, provenance)});
+            plan.files.push_back({out.path, objFile(written, fileName(mtl), provenance, objFrame)});
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;
         }
@@ -444,12 +445,47 @@ std::string sheetOrPicture(const Options& o, const PictureRequest& request,
                        [&](int cell) { progress.cellDone(cell, cellSeed(request, cell)); });
 }
 
-// Outputs that name one file, by another path or a link, are written once.
-std::vector<Output> distinctOutputs(const std::vector<Output>& outputs) {
+// A file that a call writes beside an output: an .obj's .mtl, or a level that --split
+// writes, and what it is, as a message names it.
+struct Companion {
+    std::string path;
+    std::string what;
+};
+
+std::vector<Companion> companionsOf(const Options& o, const Output& out) {
+    std::vector<Companion> companions;
+    if (out.format == Format::obj) {
+        const std::string mtl = mtlPathFor(out.path);
+        companions.push_back({mtl, "the material file " + mtl + " of " + out.path});
+    }
+    for (size_t k = 0; isGltf(out.format) && o.split && k < o.lods.size(); ++k) {
+        const std::string level = levelPathFor(out.path, int(k));
+        companions.push_back(
+            {level, "level " + std::to_string(k) + " of " + out.path + ", " + level + ","});
+    }
+    return companions;
+}
+
+// Outputs that name one file, by another path or a link, are written once. A file written
+// beside one that names the same file as an output or as another such file is a usage
+// error: one of the two would be lost.
+std::vector<Output> distinctOutputs(const Options& o) {
     std::vector<Output> distinct;
-    std::set<std::string> seen;
-    for (const Output& out : outputs) {
-        if (seen.insert(fileIdentity(out.path)).second) distinct.push_back(out);
+    std::map<std::string, std::string> written;  // each file's identity, and what writes it
+    for (const Output& out : o.outputs) {
+        if (written.emplace(fileIdentity(out.path), "the output " + out.path).second) {
+            distinct.push_back(out);
+        }
+    }
+    for (const Output& out : distinct) {
+        for (const Companion& companion : companionsOf(o, out)) {
+            const auto [first, added] =
+                written.emplace(fileIdentity(companion.path), companion.what);
+            if (!added) {
+                throw UsageError(companion.what + " names the same file as " + first->second +
+                                 ": give the outputs names apart");
+            }
+        }
     }
     return distinct;
 }
@@ -459,10 +495,10 @@ void run(const Options& o) {
         std::printf("%s\n", traitRangesJson().c_str());
         return;
     }
-    const std::vector<Output> outputs = distinctOutputs(o.outputs);
+    const std::vector<Output> outputs = distinctOutputs(o);
     for (const Output& out : outputs) {
         checkWritable(out.path);
-        if (out.format == Format::obj) checkWritable(mtlPathFor(out.path));
+        for (const Companion& companion : companionsOf(o, out)) checkWritable(companion.path);
     }
     // Every output's bytes are made before any file is written, so a failure to make one
     // (no EGL for a picture) leaves every target as it was. Each is made once, and one
@@ -490,8 +526,24 @@ void run(const Options& o) {
     for (const std::string& line : plan.lines) std::printf("%s\n", line.c_str());
 }
 
+// The message with its control characters escaped: the values it quotes are escaped
+// already (quoted), but paths and CLI11's own messages repeat what was typed as it was.
+std::string printable(const std::string& message) {
+    std::string shown;
+    for (char c : message) {
+        if ((c >= 0 && c < 0x20) || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 int fail(int status, const std::string& message) {
-    std::fprintf(stderr, "%s: error: %s\n", program.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: error: %s\n", program.c_str(), printable(message).c_str());
     return status;
 }
 

@@ -10,6 +10,7 @@
 #include "export/output_file.h"
 #include "mesh/file_mesh.h"
 #include "mesh/spot_texture.h"
+#include "model/shown_text.h"
 #include "render/contact_sheet.h"
 
 namespace zelkrin::internal {
@@ -30,22 +31,6 @@ std::string trimmed(const std::string& text) {
 std::string lowerCase(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// A whole decimal number in [low, high], or nothing.
-std::optional<long long> wholeNumber(const std::string& text, long long low, long long high) {
-    const std::string digits = trimmed(text);
-    if (digits.empty() || digits.size() > 18) return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    const long long value = std::stoll(digits);
-    if (value < low || value > high) return std::nullopt;
-    return value;
-}
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 // The option's value that one of two words names, in any case.
@@ -70,6 +55,44 @@ int countOf(const std::string& option, const std::string& text, int limit) {
 }
 
 }  // namespace
+
+std::string quoted(const std::string& text) {
+    return quotedText(text, '\'');
+}
+
+std::optional<long long> wholeNumber(const std::string& text, long long low, long long high) {
+    const std::string digits = trimmed(text);
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    const long long value = std::stoll(digits);
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimalNumber(const std::string& text) {
+    const std::string number = trimmed(text);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t k = 0, digits = 0;
+    if (k < number.size() && (number[k] == '+' || number[k] == '-')) ++k;
+    for (; k < number.size() && isDigit(number[k]); ++k) ++digits;
+    if (k < number.size() && number[k] == '.') {
+        for (++k; k < number.size() && isDigit(number[k]); ++k) ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (k < number.size() && (number[k] == 'e' || number[k] == 'E')) {
+        ++k;
+        if (k < number.size() && (number[k] == '+' || number[k] == '-')) ++k;
+        if (k == number.size() || !isDigit(number[k])) return std::nullopt;
+        while (k < number.size() && isDigit(number[k])) ++k;
+    }
+    if (k != number.size()) return std::nullopt;
+    errno = 0;
+    const double value = std::strtod(number.c_str(), nullptr);
+    if (errno != 0) return std::nullopt;
+    return value;
+}
 
 int defaultJobs() {
     return std::max(1, (int(std::thread::hardware_concurrency()) + 1) / 2);
@@ -153,27 +176,21 @@ bool isGltf(Format format) {
 }
 
 double parseScale(const std::string& text) {
-    const std::string number = trimmed(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
+    const std::optional<double> value = decimalNumber(text);
     // Past these the positions lose the toadstool's detail to float's range and rounding.
-    if (number.empty() || *end != '\0' || errno != 0 || !isUsableScale(value)) {
+    if (!value || !isUsableScale(*value)) {
         throw UsageError("--scale must be a number from " + scaleRangeText() + ", not " +
                          quoted(text));
     }
-    return value;
+    return *value;
 }
 
 double parseHeight(const std::string& text) {
-    const std::string number = trimmed(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = number.empty() ? 0.0 : std::strtod(number.c_str(), &end);
-    if (number.empty() || *end != '\0' || errno != 0 || !(value > 0) || !std::isfinite(value)) {
+    const std::optional<double> value = decimalNumber(text);
+    if (!value || !(*value > 0)) {
         throw UsageError("--height must be a positive number, not " + quoted(text));
     }
-    return value;
+    return *value;
 }
 
 Format formatOf(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <zelkrin/limits.h>
 #include <zelkrin/mesh.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -65,9 +66,22 @@ struct UsageError : std::invalid_argument {
 constexpr int sizeLimit = 16384;  // a side of a picture or a sheet
 constexpr int countLimit = 4096;  // cells of a sheet
 constexpr int jobsLimit = 1024;
+constexpr std::size_t traitFileLimit = 1 << 20;  // bytes of a --traits file, 1 MiB
 
-// Each throws UsageError naming the option and the value. Spaces around a number are
-// ignored; the x of a size and the extension of a file name may be upper case.
+// A value given on the command line as a message quotes it: between single quotes, with
+// what a terminal would act on escaped, and cut where it is long (quotedText).
+std::string quoted(const std::string& text);
+
+// A whole number in decimal digits within [low, high], spaces around it ignored, or nothing.
+std::optional<long long> wholeNumber(const std::string& text, long long low, long long high);
+
+// A number in decimal, as 2, -0.5, .5 or 1e-3, spaces around it ignored, or nothing for
+// any other text (hexadecimal, inf, nan) and for one past double's range.
+std::optional<double> decimalNumber(const std::string& text);
+
+// Each throws UsageError naming the option and the value, an empty one among them. Spaces
+// around a number are ignored; the x of a size and the extension of a file name may be
+// upper case.
 std::uint32_t parseSeed(const std::string& text);
 int parseGeneration(const std::string& text);
 void parseSize(const std::string& text, int& width, int& height);

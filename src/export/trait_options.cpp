@@ -1,13 +1,16 @@
 #include "export/trait_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "export/options.h"
+#include "export/output_file.h"
 #include "model/presets.h"
+#include "model/shown_text.h"
 #include "model/toadstool.h"
 #include "model/traits_json.h"
 #include "render/failure.h"
@@ -16,29 +19,22 @@ namespace zelkrin::internal {
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
 // Sets the option's trait from its text, a number, a colour or a count.
 void setTrait(Traits& traits, const TraitOption& option, const std::string& text) {
     const std::string name = option.trait;
     if (name == "spotCount") {
-        char* end = nullptr;
-        const long count = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || count < 0 || count > largestSpotCount) {
+        const std::optional<long long> count = wholeNumber(text, 0, largestSpotCount);
+        if (!count) {
             throw UsageError(std::string(option.option) + " must be a whole number from 0 to " +
                              std::to_string(largestSpotCount) + ", not " + quoted(text));
         }
-        traits.spotCount = int(count);
+        traits.spotCount = int(*count);
     } else if (const NumberTrait<Traits>* trait = numberTraitNamed(name)) {
-        char* end = nullptr;
-        errno = 0;
-        const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+        const std::optional<double> value = decimalNumber(text);
+        if (!value) {
             throw UsageError(std::string(option.option) + " must be a number, not " + quoted(text));
         }
-        traits.*trait->member = value;
+        traits.*trait->member = *value;
     } else {
         const std::optional<Color> color = colorFromHex(text);
         if (!color) {
@@ -61,22 +57,57 @@ Traits checked(const std::string& source, Traits traits) {
     return traits;
 }
 
-// The file's text; a file that cannot be opened or read (a directory among them) is a
-// failure that says why.
+Failure unreadable(const std::string& path, const std::string& why) {
+    return Failure("cannot read --traits " + path + ": " + why);
+}
+
+void checkRegular(const std::string& path, mode_t mode) {
+    if (!S_ISREG(mode)) {
+        throw unreadable(
+            path, "it is " + fileKindText(mode) + ", and a trait file must be a regular file");
+    }
+}
+
+// The file's text. What is no regular file (a directory, a FIFO, a device) and what cannot
+// be opened or read is a failure that says why, found without opening a device or waiting
+// on a FIFO; a file larger than traitFileLimit is a usage error, found without reading
+// more of it.
 std::string fileText(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) throw Failure("cannot read --traits " + path + ": " + std::strerror(errno));
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) throw unreadable(path, std::strerror(errno));
+    checkRegular(path, info.st_mode);
+    // Checked again on what was opened, which may have changed since.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw unreadable(path, std::strerror(errno));
+    const bool known = fstat(fd, &info) == 0;
+    const int error = errno;
+    if (!known || !S_ISREG(info.st_mode)) {
+        close(fd);
+        if (!known) throw unreadable(path, std::strerror(error));
+        checkRegular(path, info.st_mode);
+    }
     std::string text;
     char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (error != 0) throw Failure("cannot read --traits " + path + ": " + std::strerror(error));
+    ssize_t got;
+    while (text.size() <= traitFileLimit && (got = read(fd, chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            close(fd);
+            throw unreadable(path, std::strerror(error));
+        }
+        text.append(chunk, size_t(got));
+    }
+    close(fd);
+    if (text.size() > traitFileLimit) {
+        throw UsageError("--traits " + path + " is larger than a trait file may be, " +
+                         std::to_string(traitFileLimit) + " bytes");
+    }
     return text;
 }
 
 Traits traitFile(const std::string& path) {
+    if (path.empty()) throw UsageError("--traits must name a trait file, not ''");
     const std::string text = fileText(path);
     Traits traits;
     try {
@@ -111,21 +142,22 @@ std::string traitOptionHelp(const TraitOption& option) {
 
 Traits traitsSetBy(const TraitSources& sources) {
     Traits traits;
-    if (!sources.preset.empty()) {
+    if (sources.preset) {
         try {
-            traits = traitsFromJson(presetNamed(sources.preset).json);
+            traits = traitsFromJson(presetNamed(*sources.preset).json);
         } catch (const std::invalid_argument& e) {
-            throw UsageError("--preset " + sources.preset + ": " + e.what());
+            throw UsageError("--preset " + shownWord(*sources.preset, '\'') + ": " + e.what());
         }
     }
-    if (!sources.traitsFile.empty()) traits = overlaid(traits, traitFile(sources.traitsFile));
+    if (sources.traitsFile) traits = overlaid(traits, traitFile(*sources.traitsFile));
     const std::vector<TraitOption>& options = traitOptions();
     for (size_t k = 0; k < options.size(); ++k) {
-        const std::string& text = sources.optionTexts[k];
-        if (text.empty()) continue;
+        const std::optional<std::string>& text = sources.optionTexts[k];
+        if (!text) continue;
         Traits one;
-        setTrait(one, options[k], text);
-        traits = overlaid(traits, checked(std::string(options[k].option) + " " + text, one));
+        setTrait(one, options[k], *text);
+        const std::string source = std::string(options[k].option) + " " + shownWord(*text, '\'');
+        traits = overlaid(traits, checked(source, one));
     }
     return checked("the traits set", traits);
 }

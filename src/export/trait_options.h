@@ -2,6 +2,7 @@
 // reach for first, each laid over the one before, in that order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,17 @@ struct TraitOption {
 
 const std::vector<TraitOption>& traitOptions();
 
-// What a call gave for its traits: each empty where it was not given.
+// What a call gave for its traits: each nothing where it was not given, and an empty text
+// where it was given empty.
 struct TraitSources {
-    std::string preset;
-    std::string traitsFile;
-    std::vector<std::string> optionTexts;  // one for each of traitOptions(), in its order
+    std::optional<std::string> preset;
+    std::optional<std::string> traitsFile;
+    std::vector<std::optional<std::string>> optionTexts;  // one for each of traitOptions()
 };
 
 // The traits set. Throws UsageError naming the option, and the trait where it is one that
-// is out of range, for a bad value or an unknown preset, and Failure for a trait file that
-// cannot be read.
+// is out of range, for a bad or empty value, an unknown preset and a trait file that is too
+// large, and Failure for a trait file that cannot be read or is no regular file.
 Traits traitsSetBy(const TraitSources& sources);
 
 // The help text of a trait option: its meaning and its range.

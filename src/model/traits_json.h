@@ -13,9 +13,10 @@ namespace zelkrin::internal {
 // on one line, or one trait a line.
 std::string traitsJson(const Traits& traits, bool oneTraitALine = false);
 
-// Reads traits. Throws std::invalid_argument for text that is no JSON object, for an
-// unknown or repeated name and for a value of the wrong kind, naming the trait; ranges are
-// checked where the traits are used.
+// Reads traits. Throws std::invalid_argument for text that is no JSON object as RFC 8259
+// has it (in UTF-8, its numbers and escapes alone, no null), saying why, for an unknown or
+// repeated name and for a value of the wrong kind, naming the trait, with what it quotes
+// escaped and cut (quotedText); ranges are checked where the traits are used.
 Traits traitsFromJson(const std::string& text);
 
 // Each trait's range, for the doors that offer them one by one (sliders, properties):

@@ -101,6 +101,40 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
     }
 }
 
+// Numbers on the command line are decimal, as a user types them; what strtod takes besides
+// (hexadecimal, inf, nan) is refused, as is a value past double's range.
+TEST(Options, NumbersAreDecimal) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2", 2.0},
+        {"-0.5", -0.5},
+        {"+1E3", 1000.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {" 1e-3\t", 1e-3},
+        {"0x1p3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {".", std::nullopt},
+        {"--1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1e999", std::nullopt},
+        {"", std::nullopt},
+        {"5 5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decimalNumber(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(wholeNumber(" 12 ", 0, 12), 12);
+    EXPECT_EQ(wholeNumber("+12", 0, 12), std::nullopt);
+    EXPECT_EQ(wholeNumber("13", 0, 12), std::nullopt);
+}
+
 TEST(Options, CombinationsThatCannotWork) {
     Options none;
     EXPECT_THROW(checkCombination(none), UsageError);

@@ -132,9 +132,11 @@ class TraitsTest(ex.ExporterTest):
                  "name.json": '{"capWidht": 9}', "list.json": "[1, 2]",
                  "color.json": '{"stemColor": "white"}', "both.json":
                  '{"capColor": "#ffffff", "capHue": 3}', "spots.json":
-                 '{"spotCount": 1, "spots": [{}, {}]}'}
+                 '{"spotCount": 1, "spots": [{}, {}]}', "bom.json": '\ufeff{"spotCount": 1}',
+                 "large.json": '{"spotCount": 1}'.ljust((1 << 20) + 1),
+                 "largest.json": '{"spotCount": 1}'.ljust(1 << 20)}
         for name, text in files.items():
-            with open(self.path(name), "w") as f:
+            with open(self.path(name), "w", encoding="utf-8") as f:
                 f.write(text)
         cases = [
             (["--cap-width", "12"], "--cap-width 12: capWidth must be from 7 to 10.5, not 12"),
@@ -152,6 +154,9 @@ class TraitsTest(ex.ExporterTest):
             (["--traits", "both.json"],
              "capColor and capHue both set the cap's colour: give one of them"),
             (["--traits", "spots.json"], "spots sets 2 spots, more than the 1 of spotCount"),
+            (["--traits", "bom.json"], "bom.json: the traits start with a byte-order mark"),
+            (["--traits", "large.json"],
+             "large.json is larger than a trait file may be, 1048576 bytes"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -162,9 +167,16 @@ class TraitsTest(ex.ExporterTest):
                 self.assertIn(message, result.stderr)
                 self.assertEqual(result.stderr.count("error"), 1, result.stderr)
                 self.assertFalse(os.path.exists(self.path("out.glb")))
-        # A trait file that cannot be read is a failure that says why.
+        self.exported("-q", "--traits", self.path("largest.json"), self.path("out.glb"))
+        os.remove(self.path("out.glb"))
+        # A trait file that cannot be read, or is no regular file, is a failure that says
+        # why, at once: a FIFO is not waited on, a device not read.
+        os.mkfifo(self.path("fifo.json"))
+        regular = "and a trait file must be a regular file"
         for path, why in [(self.path("missing.json"), "No such file or directory"),
-                          (self.dir.name, "Is a directory")]:
+                          (self.dir.name, "it is a directory, " + regular),
+                          (self.path("fifo.json"), "it is a FIFO, " + regular),
+                          ("/dev/zero", "it is a character device, " + regular)]:
             with self.subTest(path=path):
                 result = ex.export("--traits", path, self.path("out.glb"))
                 self.assertEqual(result.returncode, 1, result.stderr)

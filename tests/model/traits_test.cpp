@@ -170,7 +170,7 @@ TEST(Traits, BadTraitsAreRefusedNamingTheTrait) {
 TEST(TraitsJson, ReadsWhatItWritesAndRefusesWhatIsNoTraits) {
     const Traits read = traitsFromJson(
         R"( { "capWidth": 9.5, "capColor": "#C8102e", "spotCount": 3,
-              "spots": [ {"place": 0.25}, null, {"size": 2} ] } )");
+              "spots": [ {"place": 0.25}, {}, {"size": 2} ] } )");
     EXPECT_EQ(read.capWidth, 9.5);
     EXPECT_EQ(read.capColor, (Color{float(200 / 255.0), float(16 / 255.0), float(46 / 255.0)}));
     EXPECT_EQ(read.spotCount, 3);
