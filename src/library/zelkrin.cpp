@@ -136,17 +136,17 @@ Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
                                     std::to_string(options.detail));
     }
     return internal::modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
-                                   toadstool.generation(), options.scale, options.detail,
-                                   options.origin);
+                                   toadstool.generation(), detail::Access::whole(toadstool).set,
+                                   options.scale, options.detail, options.origin);
 }
 
 std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
                          const GltfOptions& options, Origin origin) {
     checkScale("zelkrin::gltfLodBytes", scale);
     check("zelkrin::gltfLodBytes", internal::levelsFault(details));
-    const std::vector<Mesh> levels =
-        internal::levelMeshes(detail::Access::grown(toadstool), toadstool.seed(),
-                              toadstool.generation(), scale, details, origin);
+    const std::vector<Mesh> levels = internal::levelMeshes(
+        detail::Access::grown(toadstool), toadstool.seed(), toadstool.generation(),
+        detail::Access::whole(toadstool).set, scale, details, origin);
     return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary, software,
                                  options.compress);
 }

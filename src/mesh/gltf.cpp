@@ -347,13 +347,13 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const Provenance& provenance, bool compress,
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress,
                      const std::string& capTexture) {
-    return gltfLodFile({&mesh}, {}, binary, provenance, compress, capTexture);
+    return gltfLodFile({&mesh}, {}, binary, software, compress, capTexture);
 }
 
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const Provenance& provenance, bool compress,
+                        bool binary, const std::string& software, bool compress,
                         const std::string& capTexture) {
     GltfModel model;
     if (compress) model.quantization = quantizationOf(levels);
@@ -362,9 +362,10 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
     Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
-    if (!provenance.traits.empty()) extras["traits"] = Json::parse(provenance.traits);
-    model.json["asset"] = {
-        {"extras", extras}, {"generator", provenance.software}, {"version", "2.0"}};
+    if (const std::string traits = traitsRecord(mesh); !traits.empty()) {
+        extras["traits"] = Json::parse(traits);
+    }
+    model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
     std::vector<LevelNode> nodes;
     for (size_t k = 0; k < levels.size(); ++k) {
         // Levels are named as engines' importers group them, finest first: toadstool_LOD0,

@@ -477,8 +477,12 @@ TEST(Traits, AToadstoolsTraitsGrowItAgainAndSetTraitsShowInItsMesh) {
         zelkrin::grow(7, 1, zelkrin::traitsFromJson(zelkrin::traitsJson(all)));
     zelkrin::Mesh fromSeed = zelkrin::buildMesh(seeds, {1.0, 32});
     zelkrin::Mesh fromTraits = zelkrin::buildMesh(again, {1.0, 32});
+    // The mesh records the traits set, which the seed's own leaves empty.
+    EXPECT_EQ(fromTraits.traits, zelkrin::traitsFromJson(zelkrin::traitsJson(all)));
+    EXPECT_EQ(fromSeed.traits, zelkrin::Traits{});
     fromTraits.seed = fromSeed.seed;
     fromTraits.generation = fromSeed.generation;
+    fromTraits.traits = {};
     EXPECT_EQ(fromTraits, fromSeed);
     EXPECT_NE(zelkrin::grow(1797933600u, 2, all), seeds);
 

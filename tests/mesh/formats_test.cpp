@@ -12,9 +12,11 @@
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
+#include "mesh/stl.h"
 #include "mesh/toadstool_mesh.h"
 #include "meshes.h"
 #include "model/sweep.h"
+#include "model/traits_json.h"
 
 namespace {
 
@@ -266,6 +268,38 @@ TEST(GltfFile, SeedAndGenerationAreIntegersInTheRootNodesExtras) {
         // tinygltf reads integers into 32 signed bits, so the seed is read by the regex above.
         EXPECT_EQ(model.nodes[0].extras.Get("generation").GetNumberAsInt(), 2);
         EXPECT_EQ(model.asset.extras.Get("generation").GetNumberAsInt(), 2);
+    }
+}
+
+// An STL's header holds the traits where they fit after any program's name, so that the
+// library's and the exporter's hold them alike, and says that they are left out where they
+// do not, in words that fit whole after the longest seed and generation.
+TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
+    const struct {
+        std::uint32_t seed;
+        int generation;
+        const char* traits;
+        const char* end;
+    } cases[] = {
+        {5, 1, "{}", ", millimetres, Z up"},
+        {5, 1, R"({"stemBulgeHeight": -4.5})", R"(, traits {"stemBulgeHeight": -4.5})"},
+        {5, 1, R"({"stemBulgeHeight": -4.25})", ", traits left out"},  // one character more
+        {5, 1, R"({"capWidth": 9.5, "capHue": 120})", ", traits left out"},
+        {4294967295u, 1000000, R"({"spotCount": 3})", ", traits left out"},
+    };
+    Mesh mesh = fileMeshOf(5, 1, 1.0);
+    for (const auto& c : cases) {
+        mesh.seed = c.seed;
+        mesh.generation = c.generation;
+        mesh.traits = traitsFromJson(c.traits);
+        for (const std::string program : {"libzelkrin 4.0.0", "zelkrin-export 4.0.0"}) {
+            SCOPED_TRACE(program + " " + c.traits);
+            std::string expected = program + ": seed " + std::to_string(c.seed) + ", generation " +
+                                   std::to_string(c.generation) + c.end;
+            ASSERT_LE(expected.size(), 80u);
+            expected.resize(80, ' ');
+            EXPECT_EQ(stlFile(mesh, program).substr(0, 80), expected);
+        }
     }
 }
 
