@@ -46,19 +46,29 @@ std::uintptr_t newHandleNumber() {
     return std::uintptr_t(number);
 }
 
+// A handle's value. Its type, and the table's hasher, are this file's own, so that what the
+// standard library instantiates for them stays out of the library's exported names.
+template <typename Value>
+struct Kept {
+    Value value;
+};
+struct NumberHash {
+    size_t operator()(std::uintptr_t number) const noexcept { return size_t(number); }
+};
+
 // The live handles of one kind, by number, each sharing its value with the calls that read
 // it: a free on another thread ends the value only when the last such call returns.
 template <typename Handle>
 class LiveHandles {
 public:
-    using Value = typename Held<Handle>::Value;
+    using Value = Kept<typename Held<Handle>::Value>;
 
     static LiveHandles& all() {
         static LiveHandles handles;
         return handles;
     }
-    Handle* add(Value value) {
-        auto held = std::make_shared<const Value>(std::move(value));
+    Handle* add(typename Held<Handle>::Value value) {
+        auto held = std::make_shared<const Value>(Value{std::move(value)});
         const std::uintptr_t number = newHandleNumber();
         std::lock_guard<std::mutex> lock(mutex_);
         live_.emplace(number, std::move(held));
@@ -85,7 +95,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<const Value>> live_;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<const Value>, NumberHash> live_;
 };
 
 thread_local std::string lastError;
@@ -190,9 +200,9 @@ std::string utf8Text(const char* function, const char* text, const char* what) {
 
 // The value of a live handle, held for the call that reads it.
 template <typename Handle>
-std::shared_ptr<const typename Held<Handle>::Value> checked(const char* function,
-                                                            const Handle* handle,
-                                                            const char* what) {
+std::shared_ptr<const typename LiveHandles<Handle>::Value> checked(const char* function,
+                                                                   const Handle* handle,
+                                                                   const char* what) {
     if (handle == nullptr) throw refused(function, std::string(what) + " is null");
     auto value = LiveHandles<Handle>::all().find(handle);
     if (!value) {
@@ -315,7 +325,7 @@ int zelkrin_traits(const zelkrin_toadstool* toadstool, zelkrin_bytes** out) {
     return guarded("zelkrin_traits", [&] {
         const auto t = checked("zelkrin_traits", toadstool, "toadstool");
         outPointer("zelkrin_traits", out, "out");
-        handOut(out, zelkrin::traitsJson(zelkrin::traitsOf(*t)));
+        handOut(out, zelkrin::traitsJson(zelkrin::traitsOf(t->value)));
     });
 }
 
@@ -341,7 +351,7 @@ int zelkrin_cap_color(const zelkrin_toadstool* toadstool, float srgb[3]) {
     return guarded("zelkrin_cap_color", [&] {
         const auto t = checked("zelkrin_cap_color", toadstool, "toadstool");
         outPointer("zelkrin_cap_color", srgb, "srgb");
-        const std::array<float, 3> c = t->capColor();
+        const std::array<float, 3> c = t->value.capColor();
         std::memcpy(srgb, c.data(), sizeof c);
     });
 }
@@ -352,7 +362,7 @@ int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale, int det
     return guarded(function, [&] {
         const auto t = checked(function, toadstool, "toadstool");
         outPointer(function, out, "out");
-        handOut(out, zelkrin::buildMesh(*t, {scale, detail, originOf(function, origin)}));
+        handOut(out, zelkrin::buildMesh(t->value, {scale, detail, originOf(function, origin)}));
     });
 }
 
@@ -363,14 +373,14 @@ void zelkrin_mesh_free(zelkrin_mesh* mesh) {
 int zelkrin_mesh_part_count(const zelkrin_mesh* mesh, size_t* count) {
     return guarded("zelkrin_mesh_part_count", [&] {
         const auto m = checked("zelkrin_mesh_part_count", mesh, "mesh");
-        outPointer("zelkrin_mesh_part_count", count, "count") = m->parts.size();
+        outPointer("zelkrin_mesh_part_count", count, "count") = m->value.parts.size();
     });
 }
 
 int zelkrin_part_name(const zelkrin_mesh* mesh, size_t part, const char** name) {
     return guarded("zelkrin_part_name", [&] {
         const auto m = checked("zelkrin_part_name", mesh, "mesh");
-        const zelkrin::Part& p = partOf("zelkrin_part_name", *m, part);
+        const zelkrin::Part& p = partOf("zelkrin_part_name", m->value, part);
         outPointer("zelkrin_part_name", name, "name") = p.name.c_str();
     });
 }
@@ -378,7 +388,7 @@ int zelkrin_part_name(const zelkrin_mesh* mesh, size_t part, const char** name) 
 int zelkrin_part_color(const zelkrin_mesh* mesh, size_t part, float srgb[3]) {
     return guarded("zelkrin_part_color", [&] {
         const auto m = checked("zelkrin_part_color", mesh, "mesh");
-        const zelkrin::Part& p = partOf("zelkrin_part_color", *m, part);
+        const zelkrin::Part& p = partOf("zelkrin_part_color", m->value, part);
         outPointer("zelkrin_part_color", srgb, "srgb");
         std::memcpy(srgb, p.color.data(), sizeof p.color);
     });
@@ -389,7 +399,7 @@ int zelkrin_part_array(const zelkrin_mesh* mesh, size_t part, int array, const v
     const char* function = "zelkrin_part_array";
     return guarded(function, [&] {
         const auto m = checked(function, mesh, "mesh");
-        const ArrayView view = arrayOf(function, partOf(function, *m, part), array);
+        const ArrayView view = arrayOf(function, partOf(function, m->value, part), array);
         outPointer(function, data, "data");
         outPointer(function, count, "count");
         *data = view.data;
@@ -402,7 +412,7 @@ int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* bu
     const char* function = "zelkrin_part_copy";
     return guarded(function, [&] {
         const auto m = checked(function, mesh, "mesh");
-        const ArrayView view = arrayOf(function, partOf(function, *m, part), array);
+        const ArrayView view = arrayOf(function, partOf(function, m->value, part), array);
         if (!hasRoom(function, view.count, buffer, capacity, count)) return;
         std::memcpy(buffer, view.data, view.count * view.elementSize);
     });
@@ -413,7 +423,7 @@ int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part, uint32_
     const char* function = "zelkrin_part_position_numbers";
     return guarded(function, [&] {
         const auto m = checked(function, mesh, "mesh");
-        const zelkrin::Part& p = partOf(function, *m, part);
+        const zelkrin::Part& p = partOf(function, m->value, part);
         const size_t vertices = p.positions.size() / 3;
         if (!hasRoom(function, vertices, buffer, capacity, count)) return;
         zelkrin::internal::KeyIndex<std::array<float, 3>, zelkrin::internal::FloatsHash> numbers;
@@ -429,7 +439,8 @@ int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress, zelkrin_byt
     return guarded("zelkrin_gltf", [&] {
         const auto m = checked("zelkrin_gltf", mesh, "mesh");
         outPointer("zelkrin_gltf", out, "out");
-        handOut(out, zelkrin::gltfBytes(*m, zelkrin::GltfOptions{binary != 0, compress != 0}));
+        handOut(out,
+                zelkrin::gltfBytes(m->value, zelkrin::GltfOptions{binary != 0, compress != 0}));
     });
 }
 
@@ -438,7 +449,7 @@ int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** 
         const auto m = checked("zelkrin_obj", mesh, "mesh");
         if (mtl_name == nullptr) throw refused("zelkrin_obj", "mtl_name is null");
         outPointer("zelkrin_obj", out, "out");
-        handOut(out, zelkrin::objText(*m, utf8Text("zelkrin_obj", mtl_name, "mtl_name")));
+        handOut(out, zelkrin::objText(m->value, utf8Text("zelkrin_obj", mtl_name, "mtl_name")));
     });
 }
 
@@ -446,7 +457,7 @@ int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out) {
     return guarded("zelkrin_mtl", [&] {
         const auto m = checked("zelkrin_mtl", mesh, "mesh");
         outPointer("zelkrin_mtl", out, "out");
-        handOut(out, zelkrin::mtlText(*m));
+        handOut(out, zelkrin::mtlText(m->value));
     });
 }
 
@@ -454,7 +465,8 @@ int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out) {
     return guarded("zelkrin_stl", [&] {
         const auto m = checked("zelkrin_stl", mesh, "mesh");
         outPointer("zelkrin_stl", out, "out");
-        handOut(out, zelkrin::stlBytes(*m, flat_foot ? zelkrin::Base::flat : zelkrin::Base::round));
+        handOut(out, zelkrin::stlBytes(m->value,
+                                       flat_foot ? zelkrin::Base::flat : zelkrin::Base::round));
     });
 }
 
@@ -466,7 +478,7 @@ int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, si
         if (details == nullptr && count > 0) throw refused(function, "details is null");
         outPointer(function, out, "out");
         const std::vector<int> levels(details, details + count);
-        handOut(out, zelkrin::gltfLodBytes(*t, levels, scale,
+        handOut(out, zelkrin::gltfLodBytes(t->value, levels, scale,
                                            zelkrin::GltfOptions{binary != 0, compress != 0},
                                            originOf(function, origin)));
     });
@@ -475,8 +487,8 @@ int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, si
 int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data, size_t* size) {
     return guarded("zelkrin_bytes_data", [&] {
         const auto b = checked("zelkrin_bytes_data", bytes, "bytes");
-        outPointer("zelkrin_bytes_data", data, "data") = b->data();
-        outPointer("zelkrin_bytes_data", size, "size") = b->size();
+        outPointer("zelkrin_bytes_data", data, "data") = b->value.data();
+        outPointer("zelkrin_bytes_data", size, "size") = b->value.size();
     });
 }
 

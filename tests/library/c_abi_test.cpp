@@ -20,8 +20,9 @@ namespace {
 
 struct Grown {
     zelkrin_toadstool* handle = nullptr;
-    Grown(uint32_t seed, int generation) {
-        EXPECT_EQ(zelkrin_grow(seed, generation, &handle), ZELKRIN_OK) << zelkrin_last_error();
+    Grown(uint32_t seed, int generation, const char* traits = nullptr) {
+        EXPECT_EQ(zelkrin_grow_with_traits(seed, generation, traits, &handle), ZELKRIN_OK)
+            << zelkrin_last_error();
     }
     ~Grown() { zelkrin_toadstool_free(handle); }
 };
@@ -84,20 +85,27 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
     struct Case {
         uint32_t seed;
         int generation;
+        const char* traits;
         double scale;
         int detail;
         int origin;
     };
-    const Case cases[] = {{0, 1, 1.0, 64, ZELKRIN_ORIGIN_FOOT},
-                          {1797933600, 3, 0.37, 16, ZELKRIN_ORIGIN_CENTRE},
-                          {4294967295u, 1000000, 1000000.0, 8, ZELKRIN_ORIGIN_FOOT},
-                          {42, 1, 1e-6, 200, ZELKRIN_ORIGIN_CENTRE}};
+    const Case cases[] = {
+        {0, 1, nullptr, 1.0, 64, ZELKRIN_ORIGIN_FOOT},
+        {1797933600, 3, nullptr, 0.37, 16, ZELKRIN_ORIGIN_CENTRE},
+        {4294967295u, 1000000, nullptr, 1000000.0, 8, ZELKRIN_ORIGIN_FOOT},
+        {42, 1, nullptr, 1e-6, 200, ZELKRIN_ORIGIN_CENTRE},
+        {42, 2, R"({"capColor": "#c8102e", "spotCount": 8})", 1.0, 64, ZELKRIN_ORIGIN_FOOT},
+        {7, 1, R"({"capHue": 360, "stemFoot": 1.7, "spots": [{"place": 0.25}, {}, {"size": 3}]})",
+         2.5, 32, ZELKRIN_ORIGIN_CENTRE},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const Grown grown(c.seed, c.generation);
+        const Grown grown(c.seed, c.generation, c.traits);
         const Built built(grown.handle, c.scale, c.detail, c.origin);
         const zelkrin::Mesh mesh = zelkrin::buildMesh(
-            zelkrin::grow(c.seed, c.generation),
+            zelkrin::grow(c.seed, c.generation,
+                          c.traits ? zelkrin::traitsFromJson(c.traits) : zelkrin::Traits{}),
             {c.scale, c.detail,
              c.origin == ZELKRIN_ORIGIN_FOOT ? zelkrin::Origin::foot : zelkrin::Origin::centre});
         size_t parts = 0;
@@ -147,15 +155,17 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
         EXPECT_TRUE(taken(zelkrin_stl(built.handle, 0, &bytes), &bytes) ==
                     zelkrin::stlBytes(mesh, zelkrin::Base::round));
     }
-    const Grown grown(5, 1);
+    const char* traits = R"({"spotCount": 0, "capValue": 0.4})";
+    const Grown grown(5, 1, traits);
+    const zelkrin::Toadstool cpp = zelkrin::grow(5, 1, zelkrin::traitsFromJson(traits));
     const int details[] = {64, 16};
     zelkrin_bytes* bytes = nullptr;
     EXPECT_TRUE(
-        taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 0, &bytes),
-              &bytes) == zelkrin::gltfLodBytes(zelkrin::grow(5, 1), {64, 16}, 2.0, true));
+        taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 1, &bytes),
+              &bytes) == zelkrin::gltfLodBytes(cpp, {64, 16}, 2.0, {true, true}));
     float colour[3];
     EXPECT_EQ(zelkrin_cap_color(grown.handle, colour), ZELKRIN_OK);
-    EXPECT_EQ(std::memcmp(colour, zelkrin::grow(5, 1).capColor().data(), sizeof colour), 0);
+    EXPECT_EQ(std::memcmp(colour, cpp.capColor().data(), sizeof colour), 0);
     EXPECT_STREQ(zelkrin_version(), zelkrin::version());
 }
 

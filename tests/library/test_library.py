@@ -187,14 +187,21 @@ class Library(unittest.TestCase):
         self.assertEqual(len(removed), 3, removed)
         self.assertTrue(all("double)" in r or "bool)" in r for r in removed), removed)
 
-    def test_version_4_raised_the_soname_and_keeps_every_c_function_of_version_3(self):
+    def test_version_4_changed_the_mesh_raised_the_soname_and_keeps_every_c_function(self):
         # Against 3.1.0 (the first with the C interface) and 3.2.0 (the last of soname 3):
-        # the C++ types changed, so the soname did; no C function was taken away or changed.
+        # Mesh gained the traits that its files record, so its size changed, and with it the
+        # soname; no C function was taken away or changed.
+        incompatible = 8  # abidiff's exit status bit for an incompatible change
         for version in ["3.1", "3.2"]:
             with self.subTest(version=version):
                 report = self.abidiff_against(version)
+                self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
                 self.assertIn(f"SONAME changed from 'libzelkrin.so.3' to '{SONAME}'",
                               report.stdout)
+                self.assertRegex(report.stdout, r"'function zelkrin::Mesh zelkrin::buildMesh\("
+                                                r"[^\n]*\n\s*return type changed:\n\s*type size "
+                                                r"changed[^\n]*\n\s*1 data member insertion:\n"
+                                                r"\s*'zelkrin::Traits traits'")
                 self.assertNotRegex(report.stdout, r"\[[DC]\] 'function [^']*\bzelkrin_[a-z_]+\(")
 
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
