@@ -65,6 +65,33 @@ TEST(Traits, RandomTraitsWrittenAndReadBackGrowTheSameBits) {
     }
 }
 
+// A hue of a full turn is red, as no turn is, and so is one that float rounds to a full
+// turn. The draw at 1 gives the viewer's hue 6, which its conversion makes magenta: such a
+// seed reports a hue that grows its toadstool again, bit for bit.
+TEST(Traits, AFullTurnOfHueIsRedAndTheSeedsHueSixGrowsAgain) {
+    const auto withHue = [](double degrees) {
+        Traits t;
+        t.capHue = degrees;
+        return grownWith(42, 1, t).capColor;
+    };
+    const Rgb red = withHue(0);
+    EXPECT_GT(red.red, red.green);
+    EXPECT_EQ(red.green, red.blue);
+    for (double turn : {360.0, 359.999999999}) {
+        SCOPED_TRACE(turn);
+        const Rgb colour = withHue(turn);
+        EXPECT_EQ(std::memcmp(&colour, &red, sizeof red), 0);
+    }
+    std::uint32_t seed = 0;
+    while (traitValuesOf(seed, 1).capHsv.hue != 6.0f) ++seed;
+    const GrownToadstool own = toadstoolOf(seed, 1);
+    EXPECT_EQ(own.capColor.red, own.capColor.blue);
+    EXPECT_LT(own.capColor.green, own.capColor.red);
+    const Traits reported = traitsFrom(traitValuesOf(seed, 1));
+    EXPECT_EQ(reported.capHue, 300.0);
+    EXPECT_TRUE(sameBits(grownWith(seed + 1, 1, traitsFromJson(traitsJson(reported))), own));
+}
+
 TEST(Traits, SpotsSitOnUpwardSegmentsAndAddedOnesKeepTheFirstInPlace) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
