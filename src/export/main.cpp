@@ -185,7 +185,9 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->type_name("N")
         ->transform(checkedNumber(parseDetail));
     app.add_option("--lods", a.lods,
-                   "a .glb or .gltf with levels of detail (MSFT_lod), finest first, as 256,64,16")
+                   "a .glb or .gltf with levels of detail (MSFT_lod), two to " +
+                       std::to_string(zelkrin::largestLevelCount) +
+                       " details, finest first, as 256,64,16")
         ->type_name("N,N...")
         ->transform(checkedBy<std::vector<int>>(parseLods, lodsText));
     app.add_flag("--smooth", o.smooth,

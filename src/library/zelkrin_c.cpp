@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "mesh/file_mesh.h"
 #include "mesh/key_index.h"
 #include "model/traits_json.h"
 
@@ -475,7 +476,10 @@ int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, si
     const char* function = "zelkrin_gltf_lods";
     return guarded(function, [&] {
         const auto t = checked(function, toadstool, "toadstool");
-        if (details == nullptr && count > 0) throw refused(function, "details is null");
+        // Checked before the details are read: a count past the limit may run past them.
+        const std::string tooMany = zelkrin::internal::levelCountFault(count);
+        if (!tooMany.empty()) throw refused(function, tooMany);
+        if (details == nullptr) throw refused(function, "details is null");
         outPointer(function, out, "out");
         const std::vector<int> levels(details, details + count);
         handOut(out, zelkrin::gltfLodBytes(t->value, levels, scale,

@@ -230,8 +230,14 @@ Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int gene
     return facing;
 }
 
+std::string levelCountFault(size_t count) {
+    if (count >= 2 && count <= size_t(largestLevelCount)) return "";
+    return "levels of detail need two to " + std::to_string(largestLevelCount) +
+           " details, finest first, not " + std::to_string(count);
+}
+
 std::string levelsFault(const std::vector<int>& details) {
-    if (details.size() < 2) return "levels of detail need two or more details, finest first";
+    if (std::string fault = levelCountFault(details.size()); !fault.empty()) return fault;
     for (size_t k = 0; k < details.size(); ++k) {
         if (!isUsableDetail(details[k])) {
             return "detail " + std::to_string(details[k]) + " is not from " + detailRangeText();

@@ -59,9 +59,12 @@ Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int gene
                    const Traits& traits, double scale, int detail, Origin origin,
                    SpotStyle spots = SpotStyle::cut);
 
-// Why these details make no levels of detail, or "": two or more are needed, each a
-// usable detail, running from the finest to the coarsest.
+// Why these details make no levels of detail, or "": two to largestLevelCount are needed,
+// each a usable detail, running from the finest to the coarsest.
 std::string levelsFault(const std::vector<int>& details);
+
+// The same for their number alone, which a door checks before it takes the details.
+std::string levelCountFault(size_t count);
 
 // The model file mesh at each detail, and pointers to them for the glTF writer.
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,

@@ -2,6 +2,7 @@
 // matte material for each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace zelkrin::internal {
 std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
                      bool compress = false, const std::string& capTexture = {});
 
+// Either throws std::invalid_argument, with gltfSizeFault's message, for a file that would
+// pass largestGltfBytes, before it is built where gltfSizeBound already does.
+//
 // Levels of detail in one file (MSFT_lod): the first level's node "toadstool_LOD0" names
 // the others' nodes ("toadstool_LOD1" …, their parts "cap_LOD1" …), coarsest last, and
 // gives the screen coverage down to which each serves in its extras' MSFT_screencoverage.
@@ -30,5 +34,15 @@ std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software,
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
                         bool binary, const std::string& software, bool compress = false,
                         const std::string& capTexture = {});
+
+// The bytes of a glTF of these levels and cap texture that are known before it is built:
+// its buffer, as a .glb's binary chunk or a .gltf's base64 text; compressed, the most that
+// the encoders may make of it. The JSON that describes the buffer is not counted: it is
+// small, and the file is measured again whole once it is built.
+std::uint64_t gltfSizeBound(const std::vector<const Mesh*>& levels, size_t textureBytes,
+                            bool binary, bool compress);
+
+// Why a glTF file of `bytes` is not written, or "": it would pass largestGltfBytes.
+std::string gltfSizeFault(std::uint64_t bytes, bool binary);
 
 }  // namespace zelkrin::internal

@@ -184,6 +184,7 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
     size_t count = 0;
     float floats[4] = {7, 7, 7, 7};
     const int oneDetail[] = {64};
+    const int nineDetails[] = {512, 256, 128, 64, 32, 24, 16, 12, 8};
     const auto* wrongKind = reinterpret_cast<const zelkrin_toadstool*>(built.handle);
     const zelkrin_toadstool* t = grown.handle;
     const zelkrin_mesh* m = built.handle;
@@ -227,7 +228,16 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
         {[&] { return zelkrin_obj(m, nullptr, &bytes); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_obj: mtl_name is null"},
         {[&] { return zelkrin_gltf_lods(t, oneDetail, 1, 1.0, 0, 1, 0, &bytes); },
-         ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: levels of detail need two or more"},
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, finest first, not 1"},
+        {[&] { return zelkrin_gltf_lods(t, nineDetails, 9, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, finest first, not 9"},
+        // Refused before the details are read, which would run past the array.
+        {[&] { return zelkrin_gltf_lods(t, oneDetail, size_t(1) << 40, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, "
+         "finest first, not 1099511627776"},
         {[&] { return zelkrin_gltf_lods(t, nullptr, 2, 1.0, 0, 1, 0, &bytes); },
          ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: details is null"},
         {[&] { return zelkrin_bytes_data(nullptr, &name, &count); }, ZELKRIN_INVALID_ARGUMENT,

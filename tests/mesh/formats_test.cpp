@@ -303,4 +303,65 @@ TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
     }
 }
 
+// What is known of a glTF's size before it is built is its buffer's: exactly, plain, and no
+// less, compressed; with and without texture coordinates, a texture whose length is no
+// multiple of four, levels, and a part without triangles, which the file leaves out.
+TEST(GltfFile, ItsBuffersSizeIsKnownBeforeItIsBuilt) {
+    Mesh bare = fileMeshOf(1797933600u, 1, 1.0, 16);
+    for (Part& part : bare.parts) part.uvs.clear();
+    const Mesh fine = fileMeshOf(11, 1, 1.0, 32), coarse = fileMeshOf(11, 1, 1.0, 8);
+    ASSERT_EQ(triangleCount(coarse.parts[1]), 0u);
+    const std::string texture(1001, 'p');
+    const struct {
+        const char* name;
+        std::vector<const Mesh*> levels;
+        std::string texture;
+    } cases[] = {
+        {"no texture coordinates", {&bare}, ""},
+        {"a texture", {&fine}, texture},
+        {"levels, one with no spots", {&fine, &coarse}, ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool binary : {true, false}) {
+            for (const bool compress : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (binary ? " .glb" : " .gltf") +
+                             (compress ? " compressed" : ""));
+                const std::vector<int> details =
+                    c.levels.size() > 1 ? std::vector<int>{32, 8} : std::vector<int>{};
+                const std::string file =
+                    gltfLodFile(c.levels, details, binary, software, compress, c.texture);
+                size_t known;  // the buffer's part of the file
+                if (binary) {
+                    std::uint32_t json;
+                    std::memcpy(&json, &file[12], 4);
+                    known = file.size() - json;
+                } else {
+                    const size_t uri = file.find("\"data:");
+                    known = file.find('"', uri + 1) - uri - 1;
+                }
+                const std::uint64_t bound =
+                    gltfSizeBound(c.levels, c.texture.size(), binary, compress);
+                if (compress) {
+                    EXPECT_GE(bound, known);
+                } else {
+                    EXPECT_EQ(bound, known);
+                }
+            }
+        }
+    }
+}
+
+// A file up to largestGltfBytes is written, and one a byte more is refused, saying why.
+TEST(GltfFile, ASizePastTheLargestIsRefusedSayingWhy) {
+    for (const bool binary : {true, false}) {
+        EXPECT_EQ(gltfSizeFault(zelkrin::largestGltfBytes, binary), "");
+    }
+    EXPECT_EQ(gltfSizeFault(zelkrin::largestGltfBytes + 1, true),
+              "the .glb would take about 4.0 GiB, past the 4.0 GiB (4294967295 bytes) that a "
+              ".glb's 32-bit lengths can give");
+    EXPECT_EQ(gltfSizeFault(std::uint64_t(5) << 30, false),
+              "the .gltf would take about 5.0 GiB with its buffer as base64, past the 4.0 GiB "
+              "(4294967295 bytes) that a glTF file may take");
+}
+
 }  // namespace
