@@ -1,5 +1,6 @@
-// The C interface: handles that hold the C++ library's values, and its exceptions turned
-// into statuses and messages in the C functions' own names. Nothing is thrown past here.
+// The C interface: handles, numbers that name the C++ library's values, and its exceptions
+// turned into statuses and messages in the C functions' own names. Nothing is thrown past
+// here.
 #include <zelkrin/zelkrin.h>
 #include <zelkrin/zelkrin_c.h>
 
@@ -42,7 +43,7 @@ struct Held<zelkrin_bytes> {
 std::uintptr_t newHandleNumber() {
     static std::atomic<std::uint64_t> last{0};
     const std::uint64_t number = ++last;
-    // Only where a pointer has fewer bits than the count: every number is spent.
+    // Reached only where a pointer is narrower than the count, once every number is spent.
     if (number > UINTPTR_MAX) throw std::bad_alloc();
     return std::uintptr_t(number);
 }
@@ -91,7 +92,7 @@ public:
             gone = std::move(found->second);
             live_.erase(found);
         }
-        // The value, a mesh of many megabytes perhaps, ends here, outside the lock.
+        // The value, perhaps a mesh of many megabytes, is let go outside the lock.
     }
 
 private:
