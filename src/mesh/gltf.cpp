@@ -338,7 +338,7 @@ void appendChunk(std::string& out, std::string data, std::uint32_t type, char pa
 
 constexpr std::uint64_t glbHeaderBytes = 12;
 constexpr std::uint64_t chunkHeaderBytes = 8;
-const std::string base64Prefix = "data:application/octet-stream;base64,";
+constexpr char base64Prefix[] = "data:application/octet-stream;base64,";
 
 std::uint64_t padded(std::uint64_t bytes) {
     return (bytes + 3) / 4 * 4;
@@ -389,7 +389,7 @@ std::uint64_t gltfSizeBound(const std::vector<const Mesh*>& levels, size_t textu
         }
     }
     if (binary) return glbHeaderBytes + 2 * chunkHeaderBytes + padded(buffer);
-    return base64Prefix.size() + (buffer + 2) / 3 * 4;
+    return std::strlen(base64Prefix) + (buffer + 2) / 3 * 4;
 }
 
 std::string gltfSizeFault(std::uint64_t bytes, bool binary) {
@@ -454,7 +454,7 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 
     Json buffer = {{"byteLength", model.buffer.size()}};
-    if (!binary) buffer["uri"] = base64Prefix + base64(model.buffer);
+    if (!binary) buffer["uri"] = std::string(base64Prefix) + base64(model.buffer);
     model.json["buffers"] = Json::array({buffer});
     if (compress) {
         // The fallback holds no data: a reader must decode, so both extensions are required.
