@@ -142,11 +142,13 @@ ZELKRIN_C_API int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out);
 
 /* A binary STL of the mesh as zelkrin-export writes it: millimetres, z up, standing on
  * z = 0, on a flat disc cut from the stem's foot where `flat_foot` is non-zero, else on
- * the dome; its header names the library. */
+ * the dome; its header names the library, the seed, the generation and the traits set
+ * where they fit. A glTF past 4 GiB (largestGltfBytes) is refused before it is built. */
 ZELKRIN_C_API int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out);
 
 /* Levels of detail in one glTF, as zelkrin::gltfLodBytes writes them: `count` details
- * (two or more, finest first) at `details`. */
+ * (two to 8, largestLevelCount of <zelkrin/limits.h>, finest first) at `details`; a count
+ * past that is refused before any detail is read. */
 ZELKRIN_C_API int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details,
                                     size_t count, double scale, int origin, int binary,
                                     int compress, zelkrin_bytes** out);
