@@ -134,7 +134,9 @@ ZELKRIN_C_API int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t
  * where `compress` is non-zero and the library was built with compression (else
  * ZELKRIN_INVALID_ARGUMENT); an OBJ that names `mtl_name` (UTF-8, no space or control
  * character; other text is ZELKRIN_INVALID_ARGUMENT) on its mtllib line; its MTL. Each
- * records the seed, the generation and the traits set, as zelkrin-export's files do. */
+ * records the seed, the generation and the traits set, as zelkrin-export's files do. A
+ * glTF past 4 GiB (largestGltfBytes of <zelkrin/limits.h>) is ZELKRIN_INVALID_ARGUMENT,
+ * refused before it is built. */
 ZELKRIN_C_API int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress,
                                zelkrin_bytes** out);
 ZELKRIN_C_API int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** out);
@@ -143,7 +145,7 @@ ZELKRIN_C_API int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out);
 /* A binary STL of the mesh as zelkrin-export writes it: millimetres, z up, standing on
  * z = 0, on a flat disc cut from the stem's foot where `flat_foot` is non-zero, else on
  * the dome; its header names the library, the seed, the generation and the traits set
- * where they fit. A glTF past 4 GiB (largestGltfBytes) is refused before it is built. */
+ * where they fit. */
 ZELKRIN_C_API int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out);
 
 /* Levels of detail in one glTF, as zelkrin::gltfLodBytes writes them: `count` details
