@@ -347,7 +347,8 @@ TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
         std::vector<int> details;
         const char* message;
     } cases[] = {
-        {{64}, "zelkrin::gltfLodBytes: levels of detail need two to 8 details, finest first, not 1"},
+        {{64},
+         "zelkrin::gltfLodBytes: levels of detail need two to 8 details, finest first, not 1"},
         {{512, 256, 128, 64, 32, 24, 16, 12, 8}, "need two to 8 details, finest first, not 9"},
         {{16, 64}, "the details must run from the finest to the coarsest, and 64 follows 16"},
         {{64, 64}, "and 64 follows 64"},
