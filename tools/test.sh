@@ -31,5 +31,5 @@ ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELKRIN_TSAN=ON -DZELKRIN_TESTS=ON -DZELKRIN_E2E=OFF >/dev/null
-cmake --build "$build-tsan" -j "$jobs" --target mesh_tests render_tests zelkrin-export
+cmake --build "$build-tsan" -j "$jobs" --target mesh_tests render_tests library_tests zelkrin-export
 ctest --test-dir "$build-tsan" --output-on-failure -j "$jobs" -L threads

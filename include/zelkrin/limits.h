@@ -1,5 +1,6 @@
-// The limits of a toadstool's generation and spots, of a mesh's scale and detail and of its
-// spot texture, the same for the library, zelkrin-export and the Blender add-on.
+// The limits of a toadstool's generation and spots, of a mesh's scale and detail, of its
+// spot texture, its levels of detail and its glTF files, the same for the library,
+// zelkrin-export and the Blender add-on.
 #pragma once
 
 namespace zelkrin {
@@ -21,6 +22,16 @@ constexpr int defaultDetail = 64;
 // A spot texture is a square picture of a power of two pixels on a side, in this range.
 constexpr int smallestTextureSize = 64;
 constexpr int largestTextureSize = 4096;
+
+// Levels of detail in one glTF: two or more, finest first, and no more than this, as many
+// as game engines' level-of-detail groups commonly take; every level is built before the
+// file is, so this bounds the memory that a file of levels needs.
+constexpr int largestLevelCount = 8;
+
+// The largest glTF file the writers make, a byte short of 4 GiB: a .glb gives its length
+// and its chunks' in 32 bits, and a .gltf, its buffer embedded as base64, is held to the
+// same. A file past it is refused before it is built.
+constexpr unsigned long long largestGltfBytes = 0xFFFFFFFFull;
 
 // A toadstool has five spots unless its traits ask for another number in this range.
 constexpr int largestSpotCount = 12;

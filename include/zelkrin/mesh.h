@@ -2,6 +2,7 @@
 #pragma once
 
 #include <zelkrin/limits.h>
+#include <zelkrin/traits.h>
 
 #include <array>
 #include <cstdint>
@@ -43,15 +44,19 @@ inline bool operator!=(const Part& a, const Part& b) {
 // generation, scale and origin: y up, 10 units tall at scale 1, its front (what the
 // viewer's first frame shows) facing +z, as glTF expects; positions where parts and facets meet are
 // the same bits on both sides, so the three parts make one closed surface.
+// Its seed, generation and traits are what the writers record of how it was made, so that
+// a file says how to make it again.
 struct Mesh {
     std::uint32_t seed;
     int generation;
     std::vector<Part> parts;  // cap, spots, stem, in that order
+    Traits traits = {};       // those set in place of the seed's; none for the seed's own
 };
 
 // Equal when every member is, float by float.
 inline bool operator==(const Mesh& a, const Mesh& b) {
-    return a.seed == b.seed && a.generation == b.generation && a.parts == b.parts;
+    return a.seed == b.seed && a.generation == b.generation && a.parts == b.parts &&
+           a.traits == b.traits;
 }
 inline bool operator!=(const Mesh& a, const Mesh& b) {
     return !(a == b);

@@ -41,7 +41,7 @@ struct Traits {
     std::optional<double> stemFoot;         // 1.2 to 1.7: how wide its foot is
     // The cap's colour, drawn as a hue, a saturation and a value; or set whole as capColor,
     // which then takes the place of all three.
-    std::optional<double> capHue;         // 0 to 360: degrees, red at 0, green at 120
+    std::optional<double> capHue;         // 0 to 360: degrees, red at 0 and 360, green at 120
     std::optional<double> capSaturation;  // 0.2 to 0.6
     std::optional<double> capValue;       // 0.4 to 1
     std::optional<Color> capColor;        // any sRGB colour

@@ -6,6 +6,10 @@
 //     zelkrin::Mesh m = zelkrin::buildMesh(t, {1.0, 128});   // scale, detail
 //     for (const zelkrin::Part& p : m.parts) { ... }         // "cap", "spots", "stem"
 //
+// Version 4 (soname libzelkrin.so.4) against 3: Mesh gained `traits`, the traits set that
+// its files record as zelkrin-export's do, so its layout changed and a program built against
+// version 3 must be built again; gltfLodBytes takes at most largestLevelCount details, and no
+// glTF past largestGltfBytes is written. The C interface keeps every function of version 3.
 // Version 3.2 added traits (<zelkrin/traits.h>): grow with traits, traitsOf, traits as JSON
 // and presets; a toadstool now equals another when its traits do too.
 // Version 3.1 added stlBytes and the C interface of <zelkrin/zelkrin_c.h>.
@@ -124,7 +128,8 @@ struct MeshOptions {
 };
 
 // Its mesh, with texture coordinates: the shape, the colour and the spots are the seed's
-// at every detail, and detail 64 is the viewer's own sampling. Throws std::invalid_argument
+// at every detail, and detail 64 is the viewer's own sampling; its seed, generation and
+// traits are the toadstool's. Throws std::invalid_argument
 // when the scale is not from smallestScale to largestScale, where float keeps every
 // position apart, or the detail not from smallestDetail to largestDetail.
 ZELKRIN_API Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options);
@@ -137,9 +142,10 @@ Mesh buildMesh(const Toadstool& toadstool, Scale scale) {
 }
 
 // The files zelkrin-export writes: binary glTF (.glb) or glTF JSON with its buffer embedded
-// (.gltf) with seed and generation in the extras of the asset and the node "toadstool";
-// an OBJ that names `mtlName` on its mtllib line, and its MTL with linear colours; one
-// mesh and material for each part, under their part's name. A part without triangles
+// (.gltf) with the mesh's seed, generation and traits set in the extras of the asset and the
+// node "toadstool"; an OBJ that names `mtlName` on its mtllib line, and its MTL with linear
+// colours, both with them in their first comments; one mesh and material for each part,
+// under their part's name. A part without triangles
 // (the spots of a coarse detail may have none) is left out of the glTF and has no faces in
 // the OBJ. Each writer takes a mesh that keeps the contract of <zelkrin/mesh.h>, which
 // it checks first, throwing std::invalid_argument that names the part and its fault; a
@@ -150,7 +156,8 @@ Mesh buildMesh(const Toadstool& toadstool, Scale scale) {
 // How gltfBytes writes: binary or JSON, and compressed for the web (EXT_meshopt_compression
 // with KHR_mesh_quantization, both required of a reader: positions in 16 bits within the
 // tolerance that the asset's extras state as positionTolerance, normals in 8 bits,
-// texture coordinates in 16). gltfBytes(mesh, {}) writes binary glTF.
+// texture coordinates in 16). gltfBytes(mesh, {}) writes binary glTF. A file that would pass
+// largestGltfBytes (4 GiB) is refused with std::invalid_argument before it is built.
 struct GltfOptions {
     bool binary = true;
     bool compress = false;
@@ -169,7 +176,8 @@ ZELKRIN_API std::string mtlText(const Mesh& mesh);
 
 // A binary STL of the mesh, as zelkrin-export writes one: one unit a millimetre, z up with
 // the front to -y, standing on z = 0, on a flat disc cut from the stem's foot or on its
-// dome; its header names the library, the seed and the generation. Throws as gltfBytes.
+// dome; its header names the library, the seed, the generation and the traits set where they
+// fit. Throws as gltfBytes.
 ZELKRIN_API std::string stlBytes(const Mesh& mesh, Base base = Base::flat);
 
 // Levels of detail of the toadstool in one glTF, as gltfBytes writes one mesh: the node
@@ -178,8 +186,9 @@ ZELKRIN_API std::string stlBytes(const Mesh& mesh, Base base = Base::flat);
 // importers group levels), each the mesh that buildMesh gives at that detail; its extras'
 // MSFT_screencoverage say down to which share of the screen each level serves, and every
 // level's parts share three materials. Throws std::invalid_argument for a scale as
-// buildMesh does, and for fewer than two details, one not from smallestDetail to
-// largestDetail, or details that do not run from finest to coarsest.
+// buildMesh does, for fewer than two details or more than largestLevelCount, one not from
+// smallestDetail to largestDetail, or details that do not run from finest to coarsest, and
+// for a file past largestGltfBytes.
 ZELKRIN_API std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details,
                                      double scale, const GltfOptions& options,
                                      Origin origin = Origin::foot);

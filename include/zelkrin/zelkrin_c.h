@@ -2,8 +2,8 @@
  * language (Python's ctypes, C#'s P/Invoke, ...), in the same shared library. Nothing of
  * C++ crosses it: handles are opaque, sizes go beside every buffer, and every call that can
  * fail returns a status; zelkrin_last_error() then says what failed. No call throws or
- * aborts. Every call may be made on any thread; a handle may be read on several threads at
- * once but freed on one only, when no other call uses it.
+ * aborts. Every call may be made on any thread, with any handle: a handle freed while
+ * another thread's call reads it is ended when that call returns.
  *
  *     zelkrin_toadstool* t;
  *     zelkrin_mesh* m;
@@ -13,8 +13,9 @@
  *     zelkrin_toadstool_free(t);
  *
  * Handles are checked: a null or freed handle, or one of another kind, is refused with
- * ZELKRIN_INVALID_ARGUMENT, never read. Borrowed pointers (names, arrays, bytes) stay valid
- * until their handle is freed. */
+ * ZELKRIN_INVALID_ARGUMENT, never read, and freeing one does nothing. A handle is a number
+ * that is never handed out again, not an address, so a freed one stays refused for ever.
+ * Borrowed pointers (names, arrays, bytes) stay valid until their handle is freed. */
 #ifndef ZELKRIN_ZELKRIN_C_H
 #define ZELKRIN_ZELKRIN_C_H
 
@@ -73,10 +74,10 @@ ZELKRIN_C_API int zelkrin_grow(uint32_t seed, int generation, zelkrin_toadstool*
 /* The same with traits set in place of the seed's: `traits_json`, UTF-8, is a JSON object
  * of traits as <zelkrin/traits.h> names them and zelkrin_traits writes them, or null for
  * none. A trait out of its range, unknown or of the wrong kind is ZELKRIN_INVALID_ARGUMENT,
- * with a message that names it. */
+ * with a message that names it, as is text that is not UTF-8. */
 ZELKRIN_C_API int zelkrin_grow_with_traits(uint32_t seed, int generation, const char* traits_json,
                                            zelkrin_toadstool** out);
-/* Frees a toadstool; null is ignored. */
+/* Frees a toadstool; null, or a handle freed already, is ignored. */
 ZELKRIN_C_API void zelkrin_toadstool_free(zelkrin_toadstool* toadstool);
 
 /* The cap's colour as the viewer shows it, sRGB red, green and blue in [0, 1], into
@@ -98,7 +99,8 @@ ZELKRIN_C_API int zelkrin_presets(zelkrin_bytes** out);
  * it with zelkrin_mesh_free; it does not need the toadstool any more. */
 ZELKRIN_C_API int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale, int detail,
                                      int origin, zelkrin_mesh** out);
-/* Frees a mesh and what was borrowed from it; null is ignored. */
+/* Frees a mesh and what was borrowed from it; null, or a handle freed already, is
+ * ignored. */
 ZELKRIN_C_API void zelkrin_mesh_free(zelkrin_mesh* mesh);
 
 /* The number of parts, into *count: "cap", "spots" and "stem", in that order. */
@@ -131,7 +133,10 @@ ZELKRIN_C_API int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t
  * binary glTF (.glb) when `binary` is non-zero, else glTF JSON; compressed for the web
  * where `compress` is non-zero and the library was built with compression (else
  * ZELKRIN_INVALID_ARGUMENT); an OBJ that names `mtl_name` (UTF-8, no space or control
- * character) on its mtllib line; its MTL. */
+ * character; other text is ZELKRIN_INVALID_ARGUMENT) on its mtllib line; its MTL. Each
+ * records the seed, the generation and the traits set, as zelkrin-export's files do. A
+ * glTF past 4 GiB (largestGltfBytes of <zelkrin/limits.h>) is ZELKRIN_INVALID_ARGUMENT,
+ * refused before it is built. */
 ZELKRIN_C_API int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress,
                                zelkrin_bytes** out);
 ZELKRIN_C_API int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** out);
@@ -139,18 +144,20 @@ ZELKRIN_C_API int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out);
 
 /* A binary STL of the mesh as zelkrin-export writes it: millimetres, z up, standing on
  * z = 0, on a flat disc cut from the stem's foot where `flat_foot` is non-zero, else on
- * the dome; its header names the library. */
+ * the dome; its header names the library, the seed, the generation and the traits set
+ * where they fit. */
 ZELKRIN_C_API int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out);
 
 /* Levels of detail in one glTF, as zelkrin::gltfLodBytes writes them: `count` details
- * (two or more, finest first) at `details`. */
+ * (two to 8, largestLevelCount of <zelkrin/limits.h>, finest first) at `details`; a count
+ * past that is refused before any detail is read. */
 ZELKRIN_C_API int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details,
                                     size_t count, double scale, int origin, int binary,
                                     int compress, zelkrin_bytes** out);
 
 /* A file's bytes, borrowed: *data points to *size bytes (not terminated). */
 ZELKRIN_C_API int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data, size_t* size);
-/* Frees a file's bytes; null is ignored. */
+/* Frees a file's bytes; null, or a handle freed already, is ignored. */
 ZELKRIN_C_API void zelkrin_bytes_free(zelkrin_bytes* bytes);
 
 #ifdef __cplusplus

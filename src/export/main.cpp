@@ -185,7 +185,9 @@ void addOptions(CLI::App& app, Arguments& a) {
         ->type_name("N")
         ->transform(checkedNumber(parseDetail));
     app.add_option("--lods", a.lods,
-                   "a .glb or .gltf with levels of detail (MSFT_lod), finest first, as 256,64,16")
+                   "a .glb or .gltf with levels of detail (MSFT_lod), two to " +
+                       std::to_string(zelkrin::largestLevelCount) +
+                       " details, finest first, as 256,64,16")
         ->type_name("N,N...")
         ->transform(checkedBy<std::vector<int>>(parseLods, lodsText));
     app.add_flag("--smooth", o.smooth,
@@ -296,8 +298,8 @@ const Mesh& meshAt(ModelMeshes& meshes, const Options& o, const GrownToadstool& 
     const auto key = std::make_tuple(scale, detail, spots);
     auto found = meshes.bySizeAndDetail.find(key);
     if (found == meshes.bySizeAndDetail.end()) {
-        Mesh mesh =
-            modelFileMesh(toadstool, o.seed, o.generation, scale, detail, Origin::centre, spots);
+        Mesh mesh = modelFileMesh(toadstool, o.seed, o.generation, o.traits, scale, detail,
+                                  Origin::centre, spots);
         checkTriangles(o, mesh);
         found = meshes.bySizeAndDetail.emplace(key, std::move(mesh)).first;
     }
@@ -322,8 +324,8 @@ const std::vector<Mesh>& levelsAt(ModelMeshes& meshes, const Options& o,
                                   const GrownToadstool& toadstool, double scale) {
     auto found = meshes.levelsBySize.find(scale);
     if (found == meshes.levelsBySize.end()) {
-        std::vector<Mesh> levels =
-            levelMeshes(toadstool, o.seed, o.generation, scale, o.lods, o.origin, gltfSpots(o));
+        std::vector<Mesh> levels = levelMeshes(toadstool, o.seed, o.generation, o.traits, scale,
+                                               o.lods, o.origin, gltfSpots(o));
         for (const Mesh& level : levels) checkTriangles(o, level);
         found = meshes.levelsBySize.emplace(scale, std::move(levels)).first;
     }
@@ -349,15 +351,9 @@ double scaleOf(const Options& o, ModelMeshes& meshes, const GrownToadstool& toad
     return scale;
 }
 
-// The program, and the traits set where there are any: what every file says of itself.
-Provenance provenanceOf(const Options& o) {
-    return Provenance(software, o.traits == Traits{} ? "" : traitsJson(o.traits));
-}
-
 void planModel(Plan& plan, const Options& o, const Output& out, const GrownToadstool& toadstool,
                ModelMeshes& meshes) {
     const std::string made = ": " + toadstoolText(o.seed, o.generation) + ", ";
-    const Provenance provenance = provenanceOf(o);
     if (isGltf(out.format) && !o.lods.empty()) {
         const double scale = scaleOf(o, meshes, toadstool, o.lods.front(), false);
         std::vector<Mesh> levels = levelsAt(meshes, o, toadstool, scale);
@@ -372,11 +368,11 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         const std::string& texture = capTexture(meshes, o, toadstool);
         plan.files.push_back(
             {out.path, gltfLodFile(levelPointers(levels), o.lods, out.format == Format::glb,
-                                   provenance, o.compress, texture)});
+                                   software, o.compress, texture)});
         plan.lines.push_back("wrote " + out.path + made + counts);
         for (size_t k = 0; o.split && k < levels.size(); ++k) {
             const std::string path = levelPathFor(out.path, int(k));
-            plan.files.push_back({path, gltfFile(levels[k], out.format == Format::glb, provenance,
+            plan.files.push_back({path, gltfFile(levels[k], out.format == Format::glb, software,
                                                  o.compress, texture)});
             plan.lines.push_back("wrote " + path + made + trianglesText(levels[k]) + " at detail " +
                                  std::to_string(o.lods[k]));
@@ -389,7 +385,7 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
                               o.detail, spots);
     if (out.format == Format::stl) {
         const Mesh standing = footed ? flatFootMesh(mesh) : mesh;
-        plan.files.push_back({out.path, stlFile(standing, provenance)});
+        plan.files.push_back({out.path, stlFile(standing, software)});
         plan.lines.push_back("wrote " + out.path + made + trianglesText(standing));
         return;
     }
@@ -400,14 +396,14 @@ void planModel(Plan& plan, const Options& o, const Output& out, const GrownToads
         case Format::obj: {
             // The .mtl is renamed first, so that an .obj that names it never stands without it.
             const std::string mtl = mtlPathFor(out.path);
-            plan.files.push_back({mtl, mtlFile(written, provenance)});
-            plan.files.push_back({out.path, objFile(written, fileName(mtl), provenance, objFrame)});
+            plan.files.push_back({mtl, mtlFile(written, software)});
+            plan.files.push_back({out.path, objFile(written, fileName(mtl), software, objFrame)});
             plan.lines.push_back("wrote " + mtl + ": materials cap, spots, stem");
             return;
         }
         default:
             plan.files.push_back(
-                {out.path, gltfFile(written, out.format == Format::glb, provenance, o.compress,
+                {out.path, gltfFile(written, out.format == Format::glb, software, o.compress,
                                     capTexture(meshes, o, toadstool))});
     }
 }

@@ -159,7 +159,8 @@ std::vector<int> parseLods(const std::string& text) {
         start = comma + 1;
     }
     if (!wellFormed || !levelsFault(details).empty()) {
-        throw UsageError("--lods must be two or more details from " + detailRangeText() +
+        throw UsageError("--lods must be two to " + std::to_string(largestLevelCount) +
+                         " details from " + detailRangeText() +
                          ", each coarser than the one before (as 256,64,16), not " + quoted(text));
     }
     return details;

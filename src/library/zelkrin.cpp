@@ -50,6 +50,17 @@ void checkScale(const char* function, double scale) {
     }
 }
 
+// What a glTF writer makes, its own refusals (a file past largestGltfBytes, compression in a
+// build without it) said in the function's name.
+template <typename Write>
+std::string gltfWritten(const char* function, Write write) {
+    try {
+        return write();
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string(function) + ": " + e.what());
+    }
+}
+
 // How a caller's mesh stands, measured: the scale it was built at is not part of it.
 std::string frameOf(const Mesh& mesh) {
     const internal::Bounds bounds = internal::boundsOf({&mesh});
@@ -136,24 +147,28 @@ Mesh buildMesh(const Toadstool& toadstool, const MeshOptions& options) {
                                     std::to_string(options.detail));
     }
     return internal::modelFileMesh(detail::Access::grown(toadstool), toadstool.seed(),
-                                   toadstool.generation(), options.scale, options.detail,
-                                   options.origin);
+                                   toadstool.generation(), detail::Access::whole(toadstool).set,
+                                   options.scale, options.detail, options.origin);
 }
 
 std::string gltfLodBytes(const Toadstool& toadstool, const std::vector<int>& details, double scale,
                          const GltfOptions& options, Origin origin) {
     checkScale("zelkrin::gltfLodBytes", scale);
     check("zelkrin::gltfLodBytes", internal::levelsFault(details));
-    const std::vector<Mesh> levels =
-        internal::levelMeshes(detail::Access::grown(toadstool), toadstool.seed(),
-                              toadstool.generation(), scale, details, origin);
-    return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary, software,
-                                 options.compress);
+    const std::vector<Mesh> levels = internal::levelMeshes(
+        detail::Access::grown(toadstool), toadstool.seed(), toadstool.generation(),
+        detail::Access::whole(toadstool).set, scale, details, origin);
+    return gltfWritten("zelkrin::gltfLodBytes", [&] {
+        return internal::gltfLodFile(internal::levelPointers(levels), details, options.binary,
+                                     software, options.compress);
+    });
 }
 
 std::string gltfBytes(const Mesh& mesh, const GltfOptions& options) {
     check("zelkrin::gltfBytes", internal::meshFault(mesh));
-    return internal::gltfFile(mesh, options.binary, software, options.compress);
+    return gltfWritten("zelkrin::gltfBytes", [&] {
+        return internal::gltfFile(mesh, options.binary, software, options.compress);
+    });
 }
 
 std::string objText(const Mesh& mesh, const std::string& mtlName) {

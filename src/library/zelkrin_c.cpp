@@ -1,57 +1,103 @@
-// The C interface: handles that hold the C++ library's values, and its exceptions turned
-// into statuses and messages in the C functions' own names. Nothing is thrown past here.
+// The C interface: handles, numbers that name the C++ library's values, and its exceptions
+// turned into statuses and messages in the C functions' own names. Nothing is thrown past
+// here.
 #include <zelkrin/zelkrin.h>
 #include <zelkrin/zelkrin_c.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
+#include "mesh/file_mesh.h"
 #include "mesh/key_index.h"
 #include "model/traits_json.h"
 
-struct zelkrin_toadstool {
-    zelkrin::Toadstool value;
-};
-struct zelkrin_mesh {
-    zelkrin::Mesh value;
-};
-struct zelkrin_bytes {
-    std::string value;
-};
-
 namespace {
 
-// The handles of one kind that are alive, so that a null, freed or foreign one is refused
-// without being read.
+// What each kind of handle holds.
+template <typename Handle>
+struct Held;
+template <>
+struct Held<zelkrin_toadstool> {
+    using Value = zelkrin::Toadstool;
+};
+template <>
+struct Held<zelkrin_mesh> {
+    using Value = zelkrin::Mesh;
+};
+template <>
+struct Held<zelkrin_bytes> {
+    using Value = std::string;
+};
+
+// Handles are numbers, not addresses: each is one more than the last handed out, of any
+// kind, so none is handed out twice. An address is given again as soon as it is freed, and
+// would make a freed handle another's; a number stays refused for ever once freed. The
+// number goes out as a pointer, which is what the header's types and every binding take.
+std::uintptr_t newHandleNumber() {
+    static std::atomic<std::uint64_t> last{0};
+    const std::uint64_t number = ++last;
+    // Reached only where a pointer is narrower than the count, once every number is spent.
+    if (number > UINTPTR_MAX) throw std::bad_alloc();
+    return std::uintptr_t(number);
+}
+
+// A handle's value. Its type, and the table's hasher, are this file's own, so that what the
+// standard library instantiates for them stays out of the library's exported names.
+template <typename Value>
+struct Kept {
+    Value value;
+};
+struct NumberHash {
+    size_t operator()(std::uintptr_t number) const noexcept { return size_t(number); }
+};
+
+// The live handles of one kind, by number, each sharing its value with the calls that read
+// it: a free on another thread ends the value only when the last such call returns.
 template <typename Handle>
 class LiveHandles {
 public:
+    using Value = Kept<typename Held<Handle>::Value>;
+
     static LiveHandles& all() {
         static LiveHandles handles;
         return handles;
     }
-    Handle* add(Handle* handle) {
+    Handle* add(typename Held<Handle>::Value value) {
+        auto held = std::make_shared<const Value>(Value{std::move(value)});
+        const std::uintptr_t number = newHandleNumber();
         std::lock_guard<std::mutex> lock(mutex_);
-        live_.insert(handle);
-        return handle;
+        live_.emplace(number, std::move(held));
+        return reinterpret_cast<Handle*>(number);
     }
-    bool contains(const Handle* handle) {
+    // Null where the handle is not alive.
+    std::shared_ptr<const Value> find(const Handle* handle) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return live_.count(handle) != 0;
+        const auto found = live_.find(reinterpret_cast<std::uintptr_t>(handle));
+        return found == live_.end() ? nullptr : found->second;
     }
-    // False where it was not alive.
-    bool remove(const Handle* handle) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return live_.erase(handle) != 0;
+    // Nothing where the handle is not alive.
+    void remove(const Handle* handle) noexcept {
+        std::shared_ptr<const Value> gone;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto found = live_.find(reinterpret_cast<std::uintptr_t>(handle));
+            if (found == live_.end()) return;
+            gone = std::move(found->second);
+            live_.erase(found);
+        }
+        // The value, perhaps a mesh of many megabytes, is let go outside the lock.
     }
 
 private:
     std::mutex mutex_;
-    std::unordered_set<const Handle*> live_;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<const Value>, NumberHash> live_;
 };
 
 thread_local std::string lastError;
@@ -108,15 +154,65 @@ int guarded(const char* function, Body&& body) noexcept {
     }
 }
 
+// The bytes of the UTF-8 sequence that `lead` starts, or 0 where no sequence starts so: a
+// continuation byte, the lead of an overlong pair, or one past U+10FFFF.
+size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF5) return 4;
+    return 0;
+}
+
+// Where the text first breaks UTF-8 (a stray, overlong or missing continuation byte, a
+// surrogate or a code point past U+10FFFF), or npos where it is UTF-8.
+size_t firstNonUtf8(const std::string& text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = sequenceLength(byte(i));
+        if (length == 0 || i + length > text.size()) return i;
+        std::uint32_t code = length == 1 ? byte(i) : byte(i) & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80) return i;
+            code = code << 6 | (byte(i + k) & 0x3Fu);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
+// A caller's text, which the header promises is UTF-8: refused where it is not, naming the
+// first byte that breaks it, since files and messages are UTF-8.
+std::string utf8Text(const char* function, const char* text, const char* what) {
+    std::string copy = text;
+    const size_t at = firstNonUtf8(copy);
+    if (at != std::string::npos) {
+        const char* digits = "0123456789abcdef";
+        const unsigned char bad = static_cast<unsigned char>(copy[at]);
+        throw refused(function, std::string(what) + " is not UTF-8: byte 0x" + digits[bad >> 4] +
+                                    digits[bad & 15] + " at " + std::to_string(at));
+    }
+    return copy;
+}
+
+// The value of a live handle, held for the call that reads it.
 template <typename Handle>
-const Handle& checked(const char* function, const Handle* handle, const char* what) {
+std::shared_ptr<const typename LiveHandles<Handle>::Value> checked(const char* function,
+                                                                   const Handle* handle,
+                                                                   const char* what) {
     if (handle == nullptr) throw refused(function, std::string(what) + " is null");
-    if (!LiveHandles<Handle>::all().contains(handle)) {
+    auto value = LiveHandles<Handle>::all().find(handle);
+    if (!value) {
         throw refused(function, std::string(what) +
                                     " is not a live handle (freed, or of "
                                     "another kind)");
     }
-    return *handle;
+    return value;
 }
 
 template <typename T>
@@ -127,12 +223,12 @@ T& outPointer(const char* function, T* out, const char* what) {
 
 template <typename Handle, typename Value>
 void handOut(Handle** out, Value value) {
-    *out = LiveHandles<Handle>::all().add(new Handle{std::move(value)});
+    *out = LiveHandles<Handle>::all().add(std::move(value));
 }
 
 template <typename Handle>
 void freeHandle(Handle* handle) noexcept {
-    if (handle != nullptr && LiveHandles<Handle>::all().remove(handle)) delete handle;
+    if (handle != nullptr) LiveHandles<Handle>::all().remove(handle);
 }
 
 zelkrin::Origin originOf(const char* function, int origin) {
@@ -144,8 +240,7 @@ zelkrin::Origin originOf(const char* function, int origin) {
                       std::to_string(origin));
 }
 
-const zelkrin::Part& partOf(const char* function, const zelkrin_mesh* mesh, size_t part) {
-    const zelkrin::Mesh& m = checked(function, mesh, "mesh").value;
+const zelkrin::Part& partOf(const char* function, const zelkrin::Mesh& m, size_t part) {
     if (part >= m.parts.size()) {
         throw refused(function, "the part must be below " + std::to_string(m.parts.size()) +
                                     ", not " + std::to_string(part));
@@ -197,10 +292,6 @@ bool hasRoom(const char* function, size_t length, const void* buffer, size_t cap
     return true;
 }
 
-const zelkrin::Mesh& meshOf(const char* function, const zelkrin_mesh* mesh) {
-    return checked(function, mesh, "mesh").value;
-}
-
 }  // namespace
 
 extern "C" {
@@ -226,16 +317,17 @@ int zelkrin_grow_with_traits(uint32_t seed, int generation, const char* traits_j
     return guarded(function, [&] {
         outPointer(function, out, "out");
         const zelkrin::Traits traits =
-            traits_json ? zelkrin::traitsFromJson(traits_json) : zelkrin::Traits{};
+            traits_json ? zelkrin::traitsFromJson(utf8Text(function, traits_json, "traits_json"))
+                        : zelkrin::Traits{};
         handOut(out, zelkrin::grow(seed, generation, traits));
     });
 }
 
 int zelkrin_traits(const zelkrin_toadstool* toadstool, zelkrin_bytes** out) {
     return guarded("zelkrin_traits", [&] {
-        const zelkrin::Toadstool& t = checked("zelkrin_traits", toadstool, "toadstool").value;
+        const auto t = checked("zelkrin_traits", toadstool, "toadstool");
         outPointer("zelkrin_traits", out, "out");
-        handOut(out, zelkrin::traitsJson(zelkrin::traitsOf(t)));
+        handOut(out, zelkrin::traitsJson(zelkrin::traitsOf(t->value)));
     });
 }
 
@@ -259,9 +351,9 @@ void zelkrin_toadstool_free(zelkrin_toadstool* toadstool) {
 
 int zelkrin_cap_color(const zelkrin_toadstool* toadstool, float srgb[3]) {
     return guarded("zelkrin_cap_color", [&] {
-        const zelkrin::Toadstool& t = checked("zelkrin_cap_color", toadstool, "toadstool").value;
+        const auto t = checked("zelkrin_cap_color", toadstool, "toadstool");
         outPointer("zelkrin_cap_color", srgb, "srgb");
-        const std::array<float, 3> c = t.capColor();
+        const std::array<float, 3> c = t->value.capColor();
         std::memcpy(srgb, c.data(), sizeof c);
     });
 }
@@ -270,9 +362,9 @@ int zelkrin_build_mesh(const zelkrin_toadstool* toadstool, double scale, int det
                        zelkrin_mesh** out) {
     const char* function = "zelkrin_build_mesh";
     return guarded(function, [&] {
-        const zelkrin::Toadstool& t = checked(function, toadstool, "toadstool").value;
+        const auto t = checked(function, toadstool, "toadstool");
         outPointer(function, out, "out");
-        handOut(out, zelkrin::buildMesh(t, {scale, detail, originOf(function, origin)}));
+        handOut(out, zelkrin::buildMesh(t->value, {scale, detail, originOf(function, origin)}));
     });
 }
 
@@ -282,21 +374,23 @@ void zelkrin_mesh_free(zelkrin_mesh* mesh) {
 
 int zelkrin_mesh_part_count(const zelkrin_mesh* mesh, size_t* count) {
     return guarded("zelkrin_mesh_part_count", [&] {
-        const zelkrin::Mesh& m = meshOf("zelkrin_mesh_part_count", mesh);
-        outPointer("zelkrin_mesh_part_count", count, "count") = m.parts.size();
+        const auto m = checked("zelkrin_mesh_part_count", mesh, "mesh");
+        outPointer("zelkrin_mesh_part_count", count, "count") = m->value.parts.size();
     });
 }
 
 int zelkrin_part_name(const zelkrin_mesh* mesh, size_t part, const char** name) {
     return guarded("zelkrin_part_name", [&] {
-        const zelkrin::Part& p = partOf("zelkrin_part_name", mesh, part);
+        const auto m = checked("zelkrin_part_name", mesh, "mesh");
+        const zelkrin::Part& p = partOf("zelkrin_part_name", m->value, part);
         outPointer("zelkrin_part_name", name, "name") = p.name.c_str();
     });
 }
 
 int zelkrin_part_color(const zelkrin_mesh* mesh, size_t part, float srgb[3]) {
     return guarded("zelkrin_part_color", [&] {
-        const zelkrin::Part& p = partOf("zelkrin_part_color", mesh, part);
+        const auto m = checked("zelkrin_part_color", mesh, "mesh");
+        const zelkrin::Part& p = partOf("zelkrin_part_color", m->value, part);
         outPointer("zelkrin_part_color", srgb, "srgb");
         std::memcpy(srgb, p.color.data(), sizeof p.color);
     });
@@ -306,7 +400,8 @@ int zelkrin_part_array(const zelkrin_mesh* mesh, size_t part, int array, const v
                        size_t* count) {
     const char* function = "zelkrin_part_array";
     return guarded(function, [&] {
-        const ArrayView view = arrayOf(function, partOf(function, mesh, part), array);
+        const auto m = checked(function, mesh, "mesh");
+        const ArrayView view = arrayOf(function, partOf(function, m->value, part), array);
         outPointer(function, data, "data");
         outPointer(function, count, "count");
         *data = view.data;
@@ -318,7 +413,8 @@ int zelkrin_part_copy(const zelkrin_mesh* mesh, size_t part, int array, void* bu
                       size_t capacity, size_t* count) {
     const char* function = "zelkrin_part_copy";
     return guarded(function, [&] {
-        const ArrayView view = arrayOf(function, partOf(function, mesh, part), array);
+        const auto m = checked(function, mesh, "mesh");
+        const ArrayView view = arrayOf(function, partOf(function, m->value, part), array);
         if (!hasRoom(function, view.count, buffer, capacity, count)) return;
         std::memcpy(buffer, view.data, view.count * view.elementSize);
     });
@@ -328,7 +424,8 @@ int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part, uint32_
                                   size_t capacity, size_t* count) {
     const char* function = "zelkrin_part_position_numbers";
     return guarded(function, [&] {
-        const zelkrin::Part& p = partOf(function, mesh, part);
+        const auto m = checked(function, mesh, "mesh");
+        const zelkrin::Part& p = partOf(function, m->value, part);
         const size_t vertices = p.positions.size() / 3;
         if (!hasRoom(function, vertices, buffer, capacity, count)) return;
         zelkrin::internal::KeyIndex<std::array<float, 3>, zelkrin::internal::FloatsHash> numbers;
@@ -342,34 +439,36 @@ int zelkrin_part_position_numbers(const zelkrin_mesh* mesh, size_t part, uint32_
 
 int zelkrin_gltf(const zelkrin_mesh* mesh, int binary, int compress, zelkrin_bytes** out) {
     return guarded("zelkrin_gltf", [&] {
-        const zelkrin::Mesh& m = meshOf("zelkrin_gltf", mesh);
+        const auto m = checked("zelkrin_gltf", mesh, "mesh");
         outPointer("zelkrin_gltf", out, "out");
-        handOut(out, zelkrin::gltfBytes(m, zelkrin::GltfOptions{binary != 0, compress != 0}));
+        handOut(out,
+                zelkrin::gltfBytes(m->value, zelkrin::GltfOptions{binary != 0, compress != 0}));
     });
 }
 
 int zelkrin_obj(const zelkrin_mesh* mesh, const char* mtl_name, zelkrin_bytes** out) {
     return guarded("zelkrin_obj", [&] {
-        const zelkrin::Mesh& m = meshOf("zelkrin_obj", mesh);
+        const auto m = checked("zelkrin_obj", mesh, "mesh");
         if (mtl_name == nullptr) throw refused("zelkrin_obj", "mtl_name is null");
         outPointer("zelkrin_obj", out, "out");
-        handOut(out, zelkrin::objText(m, mtl_name));
+        handOut(out, zelkrin::objText(m->value, utf8Text("zelkrin_obj", mtl_name, "mtl_name")));
     });
 }
 
 int zelkrin_mtl(const zelkrin_mesh* mesh, zelkrin_bytes** out) {
     return guarded("zelkrin_mtl", [&] {
-        const zelkrin::Mesh& m = meshOf("zelkrin_mtl", mesh);
+        const auto m = checked("zelkrin_mtl", mesh, "mesh");
         outPointer("zelkrin_mtl", out, "out");
-        handOut(out, zelkrin::mtlText(m));
+        handOut(out, zelkrin::mtlText(m->value));
     });
 }
 
 int zelkrin_stl(const zelkrin_mesh* mesh, int flat_foot, zelkrin_bytes** out) {
     return guarded("zelkrin_stl", [&] {
-        const zelkrin::Mesh& m = meshOf("zelkrin_stl", mesh);
+        const auto m = checked("zelkrin_stl", mesh, "mesh");
         outPointer("zelkrin_stl", out, "out");
-        handOut(out, zelkrin::stlBytes(m, flat_foot ? zelkrin::Base::flat : zelkrin::Base::round));
+        handOut(out, zelkrin::stlBytes(m->value,
+                                       flat_foot ? zelkrin::Base::flat : zelkrin::Base::round));
     });
 }
 
@@ -377,11 +476,14 @@ int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, si
                       double scale, int origin, int binary, int compress, zelkrin_bytes** out) {
     const char* function = "zelkrin_gltf_lods";
     return guarded(function, [&] {
-        const zelkrin::Toadstool& t = checked(function, toadstool, "toadstool").value;
-        if (details == nullptr && count > 0) throw refused(function, "details is null");
+        const auto t = checked(function, toadstool, "toadstool");
+        // Checked before the details are read: a count past the limit may run past them.
+        const std::string tooMany = zelkrin::internal::levelCountFault(count);
+        if (!tooMany.empty()) throw refused(function, tooMany);
+        if (details == nullptr) throw refused(function, "details is null");
         outPointer(function, out, "out");
         const std::vector<int> levels(details, details + count);
-        handOut(out, zelkrin::gltfLodBytes(t, levels, scale,
+        handOut(out, zelkrin::gltfLodBytes(t->value, levels, scale,
                                            zelkrin::GltfOptions{binary != 0, compress != 0},
                                            originOf(function, origin)));
     });
@@ -389,9 +491,9 @@ int zelkrin_gltf_lods(const zelkrin_toadstool* toadstool, const int* details, si
 
 int zelkrin_bytes_data(const zelkrin_bytes* bytes, const char** data, size_t* size) {
     return guarded("zelkrin_bytes_data", [&] {
-        const std::string& b = checked("zelkrin_bytes_data", bytes, "bytes").value;
-        outPointer("zelkrin_bytes_data", data, "data") = b.data();
-        outPointer("zelkrin_bytes_data", size, "size") = b.size();
+        const auto b = checked("zelkrin_bytes_data", bytes, "bytes");
+        outPointer("zelkrin_bytes_data", data, "data") = b->value.data();
+        outPointer("zelkrin_bytes_data", size, "size") = b->value.size();
     });
 }
 

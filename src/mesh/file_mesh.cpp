@@ -197,7 +197,7 @@ std::string detailRangeText() {
 
 Mesh weldedMesh(Mesh mesh) {
     PositionWelder welder(weldTolerance * largestCoordinate(mesh));
-    Mesh welded{mesh.seed, mesh.generation, {}};
+    Mesh welded{mesh.seed, mesh.generation, {}, mesh.traits};
     for (Part& part : mesh.parts) {
         UvWelder uvWelder;  // each part has its own texture space
         welded.parts.push_back(weldedPart(part, welder, uvWelder));
@@ -222,15 +222,22 @@ Mesh standingOnFoot(Mesh mesh) {
 }
 
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale, int detail, Origin origin, SpotStyle spots) {
-    Mesh facing = turnedToFront(
-        weldedMesh(buildToadstoolMesh(toadstool, seed, generation, scale, detail, spots)));
+                   const Traits& traits, double scale, int detail, Origin origin, SpotStyle spots) {
+    Mesh built = buildToadstoolMesh(toadstool, seed, generation, scale, detail, spots);
+    built.traits = traits;
+    Mesh facing = turnedToFront(weldedMesh(std::move(built)));
     if (origin == Origin::foot) return standingOnFoot(std::move(facing));
     return facing;
 }
 
+std::string levelCountFault(size_t count) {
+    if (count >= 2 && count <= size_t(largestLevelCount)) return "";
+    return "levels of detail need two to " + std::to_string(largestLevelCount) +
+           " details, finest first, not " + std::to_string(count);
+}
+
 std::string levelsFault(const std::vector<int>& details) {
-    if (details.size() < 2) return "levels of detail need two or more details, finest first";
+    if (std::string fault = levelCountFault(details.size()); !fault.empty()) return fault;
     for (size_t k = 0; k < details.size(); ++k) {
         if (!isUsableDetail(details[k])) {
             return "detail " + std::to_string(details[k]) + " is not from " + detailRangeText();
@@ -244,11 +251,12 @@ std::string levelsFault(const std::vector<int>& details) {
 }
 
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                              double scale, const std::vector<int>& details, Origin origin,
-                              SpotStyle spots) {
+                              const Traits& traits, double scale, const std::vector<int>& details,
+                              Origin origin, SpotStyle spots) {
     std::vector<Mesh> levels;
     for (int detail : details) {
-        levels.push_back(modelFileMesh(toadstool, seed, generation, scale, detail, origin, spots));
+        levels.push_back(
+            modelFileMesh(toadstool, seed, generation, traits, scale, detail, origin, spots));
     }
     return levels;
 }

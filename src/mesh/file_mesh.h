@@ -53,18 +53,23 @@ Mesh turnedToFront(Mesh mesh);
 Mesh standingOnFoot(Mesh mesh);
 
 // What the model files (and so every 3D program) get: the display lists' geometry at
-// `scale` and `detail`, welded, turned to the front, and placed at `origin`.
+// `scale` and `detail`, welded, turned to the front, and placed at `origin`; labelled with
+// the seed, the generation and the traits set that the toadstool grew from.
 Mesh modelFileMesh(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                   double scale, int detail, Origin origin, SpotStyle spots = SpotStyle::cut);
+                   const Traits& traits, double scale, int detail, Origin origin,
+                   SpotStyle spots = SpotStyle::cut);
 
-// Why these details make no levels of detail, or "": two or more are needed, each a
-// usable detail, running from the finest to the coarsest.
+// Why these details make no levels of detail, or "": two to largestLevelCount are needed,
+// each a usable detail, running from the finest to the coarsest.
 std::string levelsFault(const std::vector<int>& details);
+
+// The same for their number alone, which a door checks before it takes the details.
+std::string levelCountFault(size_t count);
 
 // The model file mesh at each detail, and pointers to them for the glTF writer.
 std::vector<Mesh> levelMeshes(const GrownToadstool& toadstool, std::uint32_t seed, int generation,
-                              double scale, const std::vector<int>& details, Origin origin,
-                              SpotStyle spots = SpotStyle::cut);
+                              const Traits& traits, double scale, const std::vector<int>& details,
+                              Origin origin, SpotStyle spots = SpotStyle::cut);
 std::vector<const Mesh*> levelPointers(const std::vector<Mesh>& levels);
 
 }  // namespace zelkrin::internal

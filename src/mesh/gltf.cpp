@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 #include "mesh/little_endian.h"
 #include "mesh/meshopt_encoding.h"
@@ -334,7 +336,38 @@ void appendChunk(std::string& out, std::string data, std::uint32_t type, char pa
     out += data;
 }
 
+constexpr std::uint64_t glbHeaderBytes = 12;
+constexpr std::uint64_t chunkHeaderBytes = 8;
+constexpr char base64Prefix[] = "data:application/octet-stream;base64,";
+
+std::uint64_t padded(std::uint64_t bytes) {
+    return (bytes + 3) / 4 * 4;
+}
+
+// The bytes a part's views take in the buffer, plain or compressed.
+std::uint64_t partBytes(const Part& part, bool compress) {
+    const size_t vertices = vertexCount(part);
+    const bool uvs = !part.uvs.empty();
+    if (!compress) {
+        return sizeof(float) * (part.positions.size() + part.normals.size() + part.uvs.size()) +
+               sizeof(std::uint32_t) * part.indices.size();
+    }
+    // Positions in three 16-bit numbers padded to 8 bytes, normals in three 8-bit ones
+    // padded to 4, texture coordinates in two 16-bit ones, as the compressed views hold them.
+    return padded(encodedVerticesBound(vertices, 8)) + padded(encodedVerticesBound(vertices, 4)) +
+           (uvs ? padded(encodedVerticesBound(vertices, 4)) : 0) +
+           padded(encodedTrianglesBound(part.indices.size(), vertices));
+}
+
+void checkSize(std::uint64_t bytes, bool binary) {
+    const std::string fault = gltfSizeFault(bytes, binary);
+    if (!fault.empty()) throw std::invalid_argument(fault);
+}
+
 std::string glbFile(const std::string& json, const std::string& bin) {
+    checkSize(glbHeaderBytes + chunkHeaderBytes + padded(json.size()) +
+                  (bin.empty() ? 0 : chunkHeaderBytes + padded(bin.size())),
+              true);
     std::string body;
     appendChunk(body, json, jsonChunk, ' ');
     if (!bin.empty()) appendChunk(body, bin, binChunk, '\0');
@@ -347,14 +380,43 @@ std::string glbFile(const std::string& json, const std::string& bin) {
 
 }  // namespace
 
-std::string gltfFile(const Mesh& mesh, bool binary, const Provenance& provenance, bool compress,
+std::uint64_t gltfSizeBound(const std::vector<const Mesh*>& levels, size_t textureBytes,
+                            bool binary, bool compress) {
+    std::uint64_t buffer = textureBytes;
+    for (const Mesh* level : levels) {
+        for (const Part& part : level->parts) {
+            if (triangleCount(part) > 0) buffer += partBytes(part, compress);
+        }
+    }
+    if (binary) return glbHeaderBytes + 2 * chunkHeaderBytes + padded(buffer);
+    return std::strlen(base64Prefix) + (buffer + 2) / 3 * 4;
+}
+
+std::string gltfSizeFault(std::uint64_t bytes, bool binary) {
+    if (bytes <= largestGltfBytes) return "";
+    const auto gib = [](std::uint64_t n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f GiB", double(n) / (1u << 30));
+        return std::string(text);
+    };
+    const std::string most =
+        gib(largestGltfBytes + 1) + " (" + std::to_string(largestGltfBytes) + " bytes)";
+    return binary
+               ? "the .glb would take about " + gib(bytes) + ", past the " + most +
+                     " that a .glb's 32-bit lengths can give"
+               : "the .gltf would take about " + gib(bytes) +
+                     " with its buffer as base64, past the " + most + " that a glTF file may take";
+}
+
+std::string gltfFile(const Mesh& mesh, bool binary, const std::string& software, bool compress,
                      const std::string& capTexture) {
-    return gltfLodFile({&mesh}, {}, binary, provenance, compress, capTexture);
+    return gltfLodFile({&mesh}, {}, binary, software, compress, capTexture);
 }
 
 std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vector<int>& details,
-                        bool binary, const Provenance& provenance, bool compress,
+                        bool binary, const std::string& software, bool compress,
                         const std::string& capTexture) {
+    checkSize(gltfSizeBound(levels, capTexture.size(), binary, compress), binary);
     GltfModel model;
     if (compress) model.quantization = quantizationOf(levels);
     model.capTextured = !capTexture.empty();
@@ -362,9 +424,10 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     // Seed and generation where readers look: the asset's extras, and the root node's,
     // which Blender shows as custom properties; whole JSON numbers up to 4294967295.
     Json extras = {{"seed", mesh.seed}, {"generation", mesh.generation}};
-    if (!provenance.traits.empty()) extras["traits"] = Json::parse(provenance.traits);
-    model.json["asset"] = {
-        {"extras", extras}, {"generator", provenance.software}, {"version", "2.0"}};
+    if (const std::string traits = traitsRecord(mesh); !traits.empty()) {
+        extras["traits"] = Json::parse(traits);
+    }
+    model.json["asset"] = {{"extras", extras}, {"generator", software}, {"version", "2.0"}};
     std::vector<LevelNode> nodes;
     for (size_t k = 0; k < levels.size(); ++k) {
         // Levels are named as engines' importers group them, finest first: toadstool_LOD0,
@@ -391,7 +454,7 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
     model.json["scenes"] = Json::array({{{"name", "toadstool"}, {"nodes", Json::array({0})}}});
 
     Json buffer = {{"byteLength", model.buffer.size()}};
-    if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + base64(model.buffer);
+    if (!binary) buffer["uri"] = std::string(base64Prefix) + base64(model.buffer);
     model.json["buffers"] = Json::array({buffer});
     if (compress) {
         // The fallback holds no data: a reader must decode, so both extensions are required.
@@ -406,7 +469,10 @@ std::string gltfLodFile(const std::vector<const Mesh*>& levels, const std::vecto
         model.json["asset"]["extras"]["positionTolerance"] =
             model.quantization->step / 2 * std::sqrt(3.0);
     }
-    return binary ? glbFile(model.json.dump(), model.buffer) : model.json.dump(2);
+    if (binary) return glbFile(model.json.dump(), model.buffer);
+    std::string text = model.json.dump(2);
+    checkSize(text.size(), false);
+    return text;
 }
 
 }  // namespace zelkrin::internal

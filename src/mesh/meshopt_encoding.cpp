@@ -21,4 +21,12 @@ std::vector<unsigned char> encodedTriangles(const std::string& bytes, size_t cou
     return encoded;
 }
 
+size_t encodedVerticesBound(size_t count, size_t stride) {
+    return meshopt_encodeVertexBufferBound(count, stride);
+}
+
+size_t encodedTrianglesBound(size_t count, size_t vertices) {
+    return meshopt_encodeIndexBufferBound(count, vertices);
+}
+
 }  // namespace zelkrin::internal

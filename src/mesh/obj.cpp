@@ -21,11 +21,11 @@ std::string floats(const char* tag, const float* v, int count) {
     return line;
 }
 
-std::string header(const Mesh& mesh, const Provenance& provenance) {
-    const std::string traits =
-        provenance.traits.empty() ? "" : "# traits " + provenance.traits + "\n";
-    return "# " + provenance.software + ": seed " + std::to_string(mesh.seed) + ", generation " +
-           std::to_string(mesh.generation) + "\n" + traits;
+std::string header(const Mesh& mesh, const std::string& software) {
+    const std::string traits = traitsRecord(mesh);
+    return "# " + software + ": seed " + std::to_string(mesh.seed) + ", generation " +
+           std::to_string(mesh.generation) + "\n" +
+           (traits.empty() ? "" : "# traits " + traits + "\n");
 }
 
 // Numbers each distinct pair or triple once, from 1, as OBJ's v, vt and vn lines count,
@@ -84,16 +84,16 @@ void appendPart(std::string& obj, const Part& part, ObjNumbers& numbers) {
 
 }  // namespace
 
-std::string objFile(const Mesh& mesh, const std::string& mtlName, const Provenance& provenance,
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software,
                     const std::string& frame) {
-    std::string obj = header(mesh, provenance) + "# " + frame + "\n" + "mtllib " + mtlName + "\n";
+    std::string obj = header(mesh, software) + "# " + frame + "\n" + "mtllib " + mtlName + "\n";
     ObjNumbers numbers;
     for (const Part& part : mesh.parts) appendPart(obj, part, numbers);
     return obj;
 }
 
-std::string mtlFile(const Mesh& mesh, const Provenance& provenance) {
-    std::string mtl = header(mesh, provenance) +
+std::string mtlFile(const Mesh& mesh, const std::string& software) {
+    std::string mtl = header(mesh, software) +
                       "# Kd is linear, as glTF's base colour and Blender's and assimp's readers "
                       "take it.\n";
     for (const Part& part : mesh.parts) {

@@ -9,11 +9,12 @@
 namespace zelkrin::internal {
 
 // The OBJ text, naming `mtlName` (the MTL file beside it) in its mtllib line; its first
-// comment names the program, the seed and the generation, the next the traits set if any,
-// and the one after, `frame`, says how the mesh stands. The MTL starts with the same.
-std::string objFile(const Mesh& mesh, const std::string& mtlName, const Provenance& provenance,
+// comment names the program (`software`), the mesh's seed and generation, the next its
+// traits set if any, and the one after, `frame`, says how the mesh stands. The MTL starts
+// with the same.
+std::string objFile(const Mesh& mesh, const std::string& mtlName, const std::string& software,
                     const std::string& frame);
 
-std::string mtlFile(const Mesh& mesh, const Provenance& provenance);
+std::string mtlFile(const Mesh& mesh, const std::string& software);
 
 }  // namespace zelkrin::internal

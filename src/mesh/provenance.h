@@ -1,19 +1,19 @@
-// What a file says of how it was made: the program, and the traits that were set, so that
-// the file tells how to make it again.
+// What a file says of how it was made: the program that wrote it (its name and version, as
+// "zelkrin-export 4.0.0"), and its mesh's seed, generation and traits set, so that the file
+// tells how to make it again.
 #pragma once
 
 #include <string>
 
+#include "mesh/mesh.h"
+#include "model/traits_json.h"
+
 namespace zelkrin::internal {
 
-struct Provenance {
-    // Implicit: a program's name alone is a file's whole provenance where no trait was set.
-    Provenance(std::string software, std::string traits = {})
-        : software(std::move(software)), traits(std::move(traits)) {}
-    Provenance(const char* software) : Provenance(std::string(software)) {}
-
-    std::string software;
-    std::string traits;  // the JSON object of the traits set, or empty for none
-};
+// The mesh's traits set as every writer records them, the JSON of traitsJson on one line,
+// or "" where none is set.
+inline std::string traitsRecord(const Mesh& mesh) {
+    return mesh.traits == Traits{} ? "" : internal::traitsJson(mesh.traits);
+}
 
 }  // namespace zelkrin::internal

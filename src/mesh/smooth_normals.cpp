@@ -68,7 +68,7 @@ Part smoothPart(const Part& part) {
 }  // namespace
 
 Mesh smoothNormalsMesh(const Mesh& mesh) {
-    Mesh smooth{mesh.seed, mesh.generation, {}};
+    Mesh smooth{mesh.seed, mesh.generation, {}, mesh.traits};
     for (const Part& part : mesh.parts) smooth.parts.push_back(smoothPart(part));
     return smooth;
 }

@@ -1,5 +1,6 @@
 #include "mesh/stl.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -32,19 +33,29 @@ void appendFloats(std::string& out, const Point& p) {
     for (float f : p) appendLittleEndian(out, f);
 }
 
+// The room a program's name and version take at the header's start, as far as the traits
+// are concerned: they go in where they fit after this much, whichever program writes, so
+// that the library's file holds them where zelkrin-export's does ("zelkrin-export 4.0.0"
+// is 20 characters, "libzelkrin 4.0.0" 16).
+constexpr size_t softwareRoom = 24;
+
 // Not "solid" at the start, which readers take for the text format.
 // The traits follow where the header has room for them all; a part of them would not
-// make the toadstool again, so the header then says that they are left out.
-std::string header(const Mesh& mesh, const Provenance& provenance) {
-    std::string text = provenance.software + ": seed " + std::to_string(mesh.seed) +
-                       ", generation " + std::to_string(mesh.generation);
-    const std::string traits = ", traits " + provenance.traits;
-    if (provenance.traits.empty()) {
+// make the toadstool again, so the header then says that they are left out, in words
+// short enough to fit after the longest seed and generation.
+std::string header(const Mesh& mesh, const std::string& software) {
+    const std::string made =
+        ": seed " + std::to_string(mesh.seed) + ", generation " + std::to_string(mesh.generation);
+    const std::string traits = traitsRecord(mesh);
+    const std::string record = ", traits " + traits;
+    std::string text = software + made;
+    if (traits.empty()) {
         text += ", millimetres, Z up";
-    } else if (text.size() + traits.size() <= headerSize) {
-        text += traits;
+    } else if (std::max(software.size(), softwareRoom) + made.size() + record.size() <=
+               headerSize) {
+        text += record;
     } else {
-        text += ", traits set, too long to hold";
+        text += ", traits left out";
     }
     text.resize(headerSize, ' ');
     return text;
@@ -52,9 +63,9 @@ std::string header(const Mesh& mesh, const Provenance& provenance) {
 
 }  // namespace
 
-std::string stlFile(const Mesh& mesh, const Provenance& provenance) {
+std::string stlFile(const Mesh& mesh, const std::string& software) {
     const size_t triangles = triangleCount(mesh);
-    std::string out = header(mesh, provenance);
+    std::string out = header(mesh, software);
     out.reserve(headerSize + 4 + 50 * triangles);
     appendLittleEndian(out, std::uint32_t(triangles));
     const float lowest = float(boundsOf({&mesh}).low[1]);

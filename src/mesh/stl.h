@@ -13,6 +13,6 @@ namespace zelkrin::internal {
 // unit normal and corners. One unit is one millimetre; the mesh's y-up, front-to-+z frame is turned
 // to z up with the front to -y, as slicers show it, and raised so that its lowest point stands on z
 // = 0.
-std::string stlFile(const Mesh& mesh, const Provenance& provenance);
+std::string stlFile(const Mesh& mesh, const std::string& software);
 
 }  // namespace zelkrin::internal

@@ -14,4 +14,12 @@ std::vector<unsigned char> encodedTriangles(const std::string&, size_t) {
     throw std::invalid_argument("this build of the library writes no compressed glTF");
 }
 
+size_t encodedVerticesBound(size_t, size_t) {
+    throw std::invalid_argument("this build of the library writes no compressed glTF");
+}
+
+size_t encodedTrianglesBound(size_t, size_t) {
+    throw std::invalid_argument("this build of the library writes no compressed glTF");
+}
+
 }  // namespace zelkrin::internal

@@ -31,6 +31,15 @@ Rgb hsvToRgb(const Hsv& hsv) {
     return hsvToRgb(hsv.hue, hsv.saturation, hsv.value);
 }
 
+float sixthsOfDegrees(double degrees) {
+    const float sixths = static_cast<float>(degrees / 60.0);
+    return sixths == 6.0f ? 0.0f : sixths;
+}
+
+double degreesOfSixths(float hue) {
+    return 60.0 * (hue == 6.0f ? 5.0f : hue);
+}
+
 Hsv capHsvFromDraws(double hueDraw, double saturationDraw, double valueDraw) {
     return Hsv{static_cast<float>(6.0 * hueDraw), static_cast<float>(0.2 + 0.4 * saturationDraw),
                static_cast<float>(0.4 + 0.6 * valueDraw)};

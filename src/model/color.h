@@ -21,6 +21,15 @@ struct Hsv {
 
 Rgb hsvToRgb(const Hsv& hsv);
 
+// A hue in degrees, as a caller sets one, in the sixths that hsvToRgb takes, rounded once to
+// float: a full turn is no turn, red, though hsvToRgb takes hue 6 into its last sector.
+float sixthsOfDegrees(double degrees);
+
+// The degrees that give a hue's colour again through sixthsOfDegrees. The draw at 1 gives hue
+// 6, which hsvToRgb takes into its last sector at its start, where hue 5 is: the same colour
+// bit for bit, which is 300 degrees, since 360 is red.
+double degreesOfSixths(float hue);
+
 // The cap's hue, saturation and value from the three unit draws.
 Hsv capHsvFromDraws(double hueDraw, double saturationDraw, double valueDraw);
 

@@ -32,7 +32,7 @@ struct Binding {
 constexpr size_t bindingCount = 13;
 
 // In the order of <zelkrin/traits.h>. The hue is kept in sixths of a turn, as the six
-// sectors of the colour conversion take it, and given in degrees.
+// sectors of the colour conversion take it, and given in degrees (sixthsOfDegrees).
 const Binding (&bindings())[bindingCount] {
     static constexpr Binding table[] = {
         ZELKRIN_SHAPE_TRAIT(capCrown),
@@ -46,9 +46,9 @@ const Binding (&bindings())[bindingCount] {
          [](TraitValues& v, double x) { v.shape.stemBulge = x; }, keptExactly},
         ZELKRIN_SHAPE_TRAIT(stemBulgeHeight),
         ZELKRIN_SHAPE_TRAIT(stemFoot),
-        {"capHue", &Traits::capHue, [](const TraitValues& v) { return 60.0 * v.capHsv.hue; },
-         [](TraitValues& v, double x) { v.capHsv.hue = static_cast<float>(x / 60.0); },
-         keptAsSixths},
+        {"capHue", &Traits::capHue,
+         [](const TraitValues& v) { return degreesOfSixths(v.capHsv.hue); },
+         [](TraitValues& v, double x) { v.capHsv.hue = sixthsOfDegrees(x); }, keptAsSixths},
         {"capSaturation", &Traits::capSaturation,
          [](const TraitValues& v) { return double(v.capHsv.saturation); },
          [](TraitValues& v, double x) { v.capHsv.saturation = static_cast<float>(x); },
@@ -60,6 +60,9 @@ const Binding (&bindings())[bindingCount] {
 }
 
 #undef ZELKRIN_SHAPE_TRAIT
+
+// Degrees in a turn: the hue's range.
+constexpr double fullTurn = 360.0;
 
 // The values that draws of all zeros, or all ones, give.
 TraitValues valuesAtDraw(double u) {
@@ -181,7 +184,9 @@ const std::vector<NumberTrait<Traits>>& numberTraits() {
         const TraitValues atZero = valuesAtDraw(0.0), atOne = valuesAtDraw(1.0);
         std::vector<NumberTrait<Traits>> t;
         for (const Binding& b : bindings()) {
-            t.push_back(withRange(b.name, b.member, b.read(atZero), b.read(atOne), b.kept));
+            // The hue runs a full turn, though its draw at 1 reads as 300 degrees.
+            const double high = b.member == &Traits::capHue ? fullTurn : b.read(atOne);
+            t.push_back(withRange(b.name, b.member, b.read(atZero), high, b.kept));
         }
         return t;
     }();

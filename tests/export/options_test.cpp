@@ -76,8 +76,9 @@ TEST(Options, BadValuesNameTheOptionAndTheValue) {
         {[] { parseDetail("7"); }, "--detail must be a whole number from 8 to 512, not '7'"},
         {[] { parseDetail("513"); }, "not '513'"},
         {[] { parseLods("64"); },
-         "--lods must be two or more details from 8 to 512, each coarser than the one before "
+         "--lods must be two to 8 details from 8 to 512, each coarser than the one before "
          "(as 256,64,16), not '64'"},
+        {[] { parseLods("512,256,128,64,32,24,16,12,8"); }, "not '512,256,128,64,32,24,16,12,8'"},
         {[] { parseLods("16,64"); }, "not '16,64'"},
         {[] { parseLods("64,64"); }, "not '64,64'"},
         {[] { parseLods("64,,16"); }, "not '64,,16'"},

@@ -874,7 +874,7 @@ class BadInputTest(ExporterTest):
              "--jobs must be a whole number from 1 to 1024, not '0'"),
             (["my cap.obj"], 2, "an .obj name may hold no space: its material file 'my cap.mtl'"),
             (["--detail", "7", "a.stl"], 2, "--detail must be a whole number from 8 to 512, not '7'"),
-            (["--lods", "16,64", "a.glb"], 2, "--lods must be two or more details from 8 to 512, "
+            (["--lods", "16,64", "a.glb"], 2, "--lods must be two to 8 details from 8 to 512, "
                                                "each coarser than the one before (as 256,64,16), not '16,64'"),
             (["--base", "square", "a.stl"], 2, "--base must be flat or round, not 'square'"),
             (["--origin", "middle", "a.glb"], 2, "--origin must be foot or centre, not 'middle'"),

@@ -8,17 +8,21 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 struct Grown {
     zelkrin_toadstool* handle = nullptr;
-    Grown(uint32_t seed, int generation) {
-        EXPECT_EQ(zelkrin_grow(seed, generation, &handle), ZELKRIN_OK) << zelkrin_last_error();
+    Grown(uint32_t seed, int generation, const char* traits = nullptr) {
+        EXPECT_EQ(zelkrin_grow_with_traits(seed, generation, traits, &handle), ZELKRIN_OK)
+            << zelkrin_last_error();
     }
     ~Grown() { zelkrin_toadstool_free(handle); }
 };
@@ -53,11 +57,25 @@ std::vector<T> borrowed(const zelkrin_mesh* mesh, size_t part, int array) {
     return count == 0 ? std::vector<T>() : std::vector<T>(values, values + count);
 }
 
+// A buffer one element short of `count` is refused, told the count, and left as it was.
+template <typename T, typename Copy>
+void refusesOneShort(size_t count, Copy copy) {
+    if (count == 0) return;
+    std::vector<T> few(count - 1, T(7));
+    size_t told = 0;
+    EXPECT_EQ(copy(few.data(), count - 1, &told), ZELKRIN_BUFFER_TOO_SMALL);
+    EXPECT_EQ(told, count);
+    EXPECT_EQ(few, std::vector<T>(count - 1, T(7)));
+}
+
 template <typename T>
 std::vector<T> copied(const zelkrin_mesh* mesh, size_t part, int array) {
     size_t count = 0;
     const int asked = zelkrin_part_copy(mesh, part, array, nullptr, 0, &count);
     EXPECT_EQ(asked, count == 0 ? ZELKRIN_OK : ZELKRIN_BUFFER_TOO_SMALL);
+    refusesOneShort<T>(count, [&](T* buffer, size_t capacity, size_t* told) {
+        return zelkrin_part_copy(mesh, part, array, buffer, capacity, told);
+    });
     std::vector<T> values(count);
     EXPECT_EQ(zelkrin_part_copy(mesh, part, array, values.data(), count, &count), ZELKRIN_OK);
     return values;
@@ -67,20 +85,27 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
     struct Case {
         uint32_t seed;
         int generation;
+        const char* traits;
         double scale;
         int detail;
         int origin;
     };
-    const Case cases[] = {{0, 1, 1.0, 64, ZELKRIN_ORIGIN_FOOT},
-                          {1797933600, 3, 0.37, 16, ZELKRIN_ORIGIN_CENTRE},
-                          {4294967295u, 1000000, 1000000.0, 8, ZELKRIN_ORIGIN_FOOT},
-                          {42, 1, 1e-6, 200, ZELKRIN_ORIGIN_CENTRE}};
+    const Case cases[] = {
+        {0, 1, nullptr, 1.0, 64, ZELKRIN_ORIGIN_FOOT},
+        {1797933600, 3, nullptr, 0.37, 16, ZELKRIN_ORIGIN_CENTRE},
+        {4294967295u, 1000000, nullptr, 1000000.0, 8, ZELKRIN_ORIGIN_FOOT},
+        {42, 1, nullptr, 1e-6, 200, ZELKRIN_ORIGIN_CENTRE},
+        {42, 2, R"({"capColor": "#c8102e", "spotCount": 8})", 1.0, 64, ZELKRIN_ORIGIN_FOOT},
+        {7, 1, R"({"capHue": 360, "stemFoot": 1.7, "spots": [{"place": 0.25}, {}, {"size": 3}]})",
+         2.5, 32, ZELKRIN_ORIGIN_CENTRE},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const Grown grown(c.seed, c.generation);
+        const Grown grown(c.seed, c.generation, c.traits);
         const Built built(grown.handle, c.scale, c.detail, c.origin);
         const zelkrin::Mesh mesh = zelkrin::buildMesh(
-            zelkrin::grow(c.seed, c.generation),
+            zelkrin::grow(c.seed, c.generation,
+                          c.traits ? zelkrin::traitsFromJson(c.traits) : zelkrin::Traits{}),
             {c.scale, c.detail,
              c.origin == ZELKRIN_ORIGIN_FOOT ? zelkrin::Origin::foot : zelkrin::Origin::centre});
         size_t parts = 0;
@@ -101,6 +126,10 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
             EXPECT_EQ(copied<uint32_t>(built.handle, p, ZELKRIN_INDICES), part.indices);
             // Equal positions, and only they, share a number, numbered as they first come.
             std::vector<uint32_t> numbers(part.positions.size() / 3);
+            refusesOneShort<uint32_t>(
+                numbers.size(), [&](uint32_t* buffer, size_t capacity, size_t* told) {
+                    return zelkrin_part_position_numbers(built.handle, p, buffer, capacity, told);
+                });
             size_t count = 0;
             ASSERT_EQ(zelkrin_part_position_numbers(built.handle, p, numbers.data(), numbers.size(),
                                                     &count),
@@ -126,15 +155,17 @@ TEST(CInterface, GivesTheLibrarysMeshesAndFiles) {
         EXPECT_TRUE(taken(zelkrin_stl(built.handle, 0, &bytes), &bytes) ==
                     zelkrin::stlBytes(mesh, zelkrin::Base::round));
     }
-    const Grown grown(5, 1);
+    const char* traits = R"({"spotCount": 0, "capValue": 0.4})";
+    const Grown grown(5, 1, traits);
+    const zelkrin::Toadstool cpp = zelkrin::grow(5, 1, zelkrin::traitsFromJson(traits));
     const int details[] = {64, 16};
     zelkrin_bytes* bytes = nullptr;
     EXPECT_TRUE(
-        taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 0, &bytes),
-              &bytes) == zelkrin::gltfLodBytes(zelkrin::grow(5, 1), {64, 16}, 2.0, true));
+        taken(zelkrin_gltf_lods(grown.handle, details, 2, 2.0, ZELKRIN_ORIGIN_FOOT, 1, 1, &bytes),
+              &bytes) == zelkrin::gltfLodBytes(cpp, {64, 16}, 2.0, {true, true}));
     float colour[3];
     EXPECT_EQ(zelkrin_cap_color(grown.handle, colour), ZELKRIN_OK);
-    EXPECT_EQ(std::memcmp(colour, zelkrin::grow(5, 1).capColor().data(), sizeof colour), 0);
+    EXPECT_EQ(std::memcmp(colour, cpp.capColor().data(), sizeof colour), 0);
     EXPECT_STREQ(zelkrin_version(), zelkrin::version());
 }
 
@@ -153,6 +184,7 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
     size_t count = 0;
     float floats[4] = {7, 7, 7, 7};
     const int oneDetail[] = {64};
+    const int nineDetails[] = {512, 256, 128, 64, 32, 24, 16, 12, 8};
     const auto* wrongKind = reinterpret_cast<const zelkrin_toadstool*>(built.handle);
     const zelkrin_toadstool* t = grown.handle;
     const zelkrin_mesh* m = built.handle;
@@ -196,7 +228,16 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
         {[&] { return zelkrin_obj(m, nullptr, &bytes); }, ZELKRIN_INVALID_ARGUMENT,
          "zelkrin_obj: mtl_name is null"},
         {[&] { return zelkrin_gltf_lods(t, oneDetail, 1, 1.0, 0, 1, 0, &bytes); },
-         ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: levels of detail need two or more"},
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, finest first, not 1"},
+        {[&] { return zelkrin_gltf_lods(t, nineDetails, 9, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, finest first, not 9"},
+        // Refused before the details are read, which would run past the array.
+        {[&] { return zelkrin_gltf_lods(t, oneDetail, size_t(1) << 40, 1.0, 0, 1, 0, &bytes); },
+         ZELKRIN_INVALID_ARGUMENT,
+         "zelkrin_gltf_lods: levels of detail need two to 8 details, "
+         "finest first, not 1099511627776"},
         {[&] { return zelkrin_gltf_lods(t, nullptr, 2, 1.0, 0, 1, 0, &bytes); },
          ZELKRIN_INVALID_ARGUMENT, "zelkrin_gltf_lods: details is null"},
         {[&] { return zelkrin_bytes_data(nullptr, &name, &count); }, ZELKRIN_INVALID_ARGUMENT,
@@ -227,6 +268,50 @@ TEST(CInterface, RefusesWithAStatusAndAMessageInItsOwnNames) {
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(floats[0], 7);
     EXPECT_GT(count, 4u);
+}
+
+// The header takes UTF-8 text, and files and messages hold it: text that is not UTF-8 is
+// refused, naming its first bad byte, and any that is is taken.
+TEST(CInterface, TextThatIsNotUtf8IsRefusedNamingItsFirstBadByte) {
+    const Grown grown(7, 1);
+    const Built built(grown.handle, 1.0, 8, ZELKRIN_ORIGIN_FOOT);
+    const struct {
+        const char* name;
+        const char* refusal;  // the message's end, or null where the name is taken
+    } cases[] = {
+        {"pilz-\xc3\xa9.mtl", nullptr},              // two bytes
+        {"\xe2\x82\xac.mtl", nullptr},               // three
+        {"\xf0\x9f\x8d\x84.mtl", nullptr},           // four, U+1F344
+        {"t\xff.mtl", "byte 0xff at 1"},             // never in UTF-8
+        {"ab\x80.mtl", "byte 0x80 at 2"},            // a continuation with no lead
+        {"\xc0\xae.mtl", "byte 0xc0 at 0"},          // an overlong "."
+        {"\xe0\x80\xae.mtl", "byte 0xe0 at 0"},      // an overlong "." in three
+        {"\xed\xa0\x80.mtl", "byte 0xed at 0"},      // a surrogate
+        {"\xf4\x90\x80\x80.mtl", "byte 0xf4 at 0"},  // past U+10FFFF
+        {"x.mtl\xe2\x82", "byte 0xe2 at 5"},         // cut short at the end
+        {"\xc3(.mtl", "byte 0xc3 at 0"},             // a lead without its continuation
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelkrin_bytes* bytes = nullptr;
+        const int status = zelkrin_obj(built.handle, c.name, &bytes);
+        if (!c.refusal) {
+            EXPECT_EQ(status, ZELKRIN_OK) << zelkrin_last_error();
+            EXPECT_NE(taken(status, &bytes).find(std::string("mtllib ") + c.name + "\n"),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(status, ZELKRIN_INVALID_ARGUMENT);
+        EXPECT_EQ(bytes, nullptr);
+        EXPECT_EQ(std::string(zelkrin_last_error()),
+                  std::string("zelkrin_obj: mtl_name is not UTF-8: ") + c.refusal);
+    }
+    zelkrin_toadstool* toadstool = nullptr;
+    EXPECT_EQ(zelkrin_grow_with_traits(1, 1, "{\"capColor\": \"\xff\"}", &toadstool),
+              ZELKRIN_INVALID_ARGUMENT);
+    EXPECT_STREQ(zelkrin_last_error(),
+                 "zelkrin_grow_with_traits: traits_json is not UTF-8: byte 0xff at 14");
+    EXPECT_EQ(toadstool, nullptr);
 }
 
 TEST(CInterface, GrowsWithTraitsAsTheLibraryDoesAndGivesRangesAndPresets) {
@@ -260,6 +345,126 @@ TEST(CInterface, GrowsWithTraitsAsTheLibraryDoesAndGivesRangesAndPresets) {
     for (const std::string& name : zelkrin::presetNames()) {
         EXPECT_EQ(zelkrin::traitsFromJson(presets[name].dump()), zelkrin::presetTraits(name));
     }
+}
+
+// The allocator gives a freed value's address to the next one at once. A freed handle must
+// still be refused, whatever was made since, and freeing it again must leave the others be.
+TEST(CInterface, AFreedHandleIsRefusedForEverAndFreeingItAgainTouchesNoOther) {
+    const Grown grown(3, 1);
+    zelkrin_mesh* mesh = nullptr;
+    ASSERT_EQ(zelkrin_build_mesh(grown.handle, 1.0, 8, ZELKRIN_ORIGIN_FOOT, &mesh), ZELKRIN_OK);
+    struct Kind {
+        const char* name;
+        std::function<void*()> make;
+        std::function<int(void*)> read;  // a call that reads the handle
+        std::function<void(void*)> free;
+    };
+    const Kind kinds[] = {
+        {"toadstool",
+         [] {
+             zelkrin_toadstool* t = nullptr;
+             EXPECT_EQ(zelkrin_grow(9, 1, &t), ZELKRIN_OK);
+             return static_cast<void*>(t);
+         },
+         [](void* t) {
+             float colour[3];
+             return zelkrin_cap_color(static_cast<zelkrin_toadstool*>(t), colour);
+         },
+         [](void* t) { zelkrin_toadstool_free(static_cast<zelkrin_toadstool*>(t)); }},
+        {"mesh",
+         [&] {
+             zelkrin_mesh* m = nullptr;
+             EXPECT_EQ(zelkrin_build_mesh(grown.handle, 1.0, 8, ZELKRIN_ORIGIN_FOOT, &m),
+                       ZELKRIN_OK);
+             return static_cast<void*>(m);
+         },
+         [](void* m) {
+             size_t count = 0;
+             return zelkrin_mesh_part_count(static_cast<zelkrin_mesh*>(m), &count);
+         },
+         [](void* m) { zelkrin_mesh_free(static_cast<zelkrin_mesh*>(m)); }},
+        {"bytes",
+         [&] {
+             zelkrin_bytes* b = nullptr;
+             EXPECT_EQ(zelkrin_mtl(mesh, &b), ZELKRIN_OK);
+             return static_cast<void*>(b);
+         },
+         [](void* b) {
+             const char* data = nullptr;
+             size_t size = 0;
+             return zelkrin_bytes_data(static_cast<zelkrin_bytes*>(b), &data, &size);
+         },
+         [](void* b) { zelkrin_bytes_free(static_cast<zelkrin_bytes*>(b)); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::set<void*> given;
+        void* freed = kind.make();
+        given.insert(freed);
+        kind.free(freed);
+        for (int round = 0; round < 200; ++round) {
+            void* live = kind.make();
+            EXPECT_TRUE(given.insert(live).second) << "handed out twice: " << live;
+            EXPECT_EQ(kind.read(freed), ZELKRIN_INVALID_ARGUMENT);
+            kind.free(freed);
+            EXPECT_EQ(kind.read(live), ZELKRIN_OK) << zelkrin_last_error();
+            freed = live;
+            kind.free(freed);
+        }
+    }
+    zelkrin_mesh_free(mesh);
+}
+
+// Handles made, read and freed on several threads at once (the ThreadSanitizer tree runs
+// this): every handle is new, each thread reads its own, and one freed on any thread is
+// refused on every other.
+TEST(CInterfaceThreads, HandlesMadeAndFreedOnManyThreadsAreNeverConfused) {
+    constexpr int threads = 6;
+    constexpr int rounds = 60;
+    std::mutex mutex;
+    std::vector<zelkrin_toadstool*> freed;
+    std::vector<std::vector<void*>> made(threads);
+    std::vector<int> faults(threads, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w) {
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < rounds; ++round) {
+                zelkrin_toadstool* t = nullptr;
+                zelkrin_mesh* m = nullptr;
+                zelkrin_bytes* b = nullptr;
+                const uint32_t seed = uint32_t(w * rounds + round);
+                faults[w] += zelkrin_grow(seed, 1, &t) != ZELKRIN_OK;
+                faults[w] += zelkrin_build_mesh(t, 1.0, 8, ZELKRIN_ORIGIN_FOOT, &m) != ZELKRIN_OK;
+                faults[w] += zelkrin_mtl(m, &b) != ZELKRIN_OK;
+                made[w].insert(made[w].end(), {t, m, b});
+                float colour[3];
+                faults[w] += zelkrin_cap_color(t, colour) != ZELKRIN_OK;
+                faults[w] += std::memcmp(colour, zelkrin::grow(seed, 1).capColor().data(),
+                                         sizeof colour) != 0;
+                zelkrin_toadstool* other = nullptr;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (!freed.empty()) other = freed[size_t(round) % freed.size()];
+                }
+                if (other) {
+                    faults[w] += zelkrin_cap_color(other, colour) != ZELKRIN_INVALID_ARGUMENT;
+                    zelkrin_toadstool_free(other);
+                }
+                zelkrin_bytes_free(b);
+                zelkrin_mesh_free(m);
+                zelkrin_toadstool_free(t);
+                std::lock_guard<std::mutex> lock(mutex);
+                freed.push_back(t);
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::set<void*> all;
+    for (int w = 0; w < threads; ++w) {
+        EXPECT_EQ(faults[w], 0) << "thread " << w;
+        all.insert(made[w].begin(), made[w].end());
+    }
+    EXPECT_EQ(all.size(), size_t(3 * threads * rounds));
 }
 
 // Random calls with random arguments: live, freed, foreign and null handles, values in

@@ -51,14 +51,31 @@ TEST(Toadstool, TheLinearCapColourIsTheMaterialFilesKd) {
 }
 
 TEST(Mesh, EqualityComparesEveryValue) {
-    const zelkrin::Mesh a = zelkrin::buildMesh(zelkrin::grow(5, 1), 1.0);
-    zelkrin::Mesh b = a;
-    EXPECT_EQ(a, b);
-    b.parts[2].normals[7] += 1e-6f;
-    EXPECT_NE(a, b);
-    b = a;
-    b.seed = 6;
-    EXPECT_NE(a, b);
+    const zelkrin::Mesh a = zelkrin::buildMesh(zelkrin::grow(5, 1), {1.0, 16});
+    EXPECT_EQ(a, zelkrin::Mesh(a));
+    const struct {
+        const char* member;
+        std::function<void(zelkrin::Mesh&)> edit;
+    } edits[] = {
+        {"seed", [](zelkrin::Mesh& m) { m.seed = 6; }},
+        {"generation", [](zelkrin::Mesh& m) { m.generation = 2; }},
+        {"traits", [](zelkrin::Mesh& m) { m.traits.stemFoot = 1.5; }},
+        {"a part", [](zelkrin::Mesh& m) { m.parts.pop_back(); }},
+        {"name", [](zelkrin::Mesh& m) { m.parts[1].name = "dots"; }},
+        {"color", [](zelkrin::Mesh& m) { m.parts[0].color[2] = 0.5f; }},
+        {"positions", [](zelkrin::Mesh& m) { m.parts[0].positions[4] += 1e-6f; }},
+        {"normals", [](zelkrin::Mesh& m) { m.parts[2].normals[7] += 1e-6f; }},
+        {"uvs", [](zelkrin::Mesh& m) { m.parts[2].uvs[3] = 0.5f; }},
+        {"indices",
+         [](zelkrin::Mesh& m) { std::swap(m.parts[0].indices[0], m.parts[0].indices[1]); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.member);
+        zelkrin::Mesh b = a;
+        e.edit(b);
+        EXPECT_NE(a, b);
+        EXPECT_FALSE(a == b);
+    }
 }
 
 // A small sound mesh of the caller's own: two parts under other names, one of them
@@ -330,7 +347,9 @@ TEST(GltfLodBytes, NamesTheCoarserLevelsFromTheFirstAndRefusesBadDetails) {
         std::vector<int> details;
         const char* message;
     } cases[] = {
-        {{64}, "zelkrin::gltfLodBytes: levels of detail need two or more details, finest first"},
+        {{64},
+         "zelkrin::gltfLodBytes: levels of detail need two to 8 details, finest first, not 1"},
+        {{512, 256, 128, 64, 32, 24, 16, 12, 8}, "need two to 8 details, finest first, not 9"},
         {{16, 64}, "the details must run from the finest to the coarsest, and 64 follows 16"},
         {{64, 64}, "and 64 follows 64"},
         {{600, 64}, "detail 600 is not from 8 to 512"},
@@ -477,8 +496,12 @@ TEST(Traits, AToadstoolsTraitsGrowItAgainAndSetTraitsShowInItsMesh) {
         zelkrin::grow(7, 1, zelkrin::traitsFromJson(zelkrin::traitsJson(all)));
     zelkrin::Mesh fromSeed = zelkrin::buildMesh(seeds, {1.0, 32});
     zelkrin::Mesh fromTraits = zelkrin::buildMesh(again, {1.0, 32});
+    // The mesh records the traits set, which the seed's own leaves empty.
+    EXPECT_EQ(fromTraits.traits, zelkrin::traitsFromJson(zelkrin::traitsJson(all)));
+    EXPECT_EQ(fromSeed.traits, zelkrin::Traits{});
     fromTraits.seed = fromSeed.seed;
     fromTraits.generation = fromSeed.generation;
+    fromTraits.traits = {};
     EXPECT_EQ(fromTraits, fromSeed);
     EXPECT_NE(zelkrin::grow(1797933600u, 2, all), seeds);
 

@@ -1,18 +1,21 @@
 """The library as its users get it: a DESTDIR install, an out-of-tree project that finds it
 with find_package and another built through pkg-config, both growing toadstools on several
-threads against the exporter's OBJ files; the header alone under strict flags; and a shared
-object that exports the public names only."""
+threads against the exporter's OBJ files; the header alone under strict flags; a shared
+object that exports the public names only; and the C program's files, traits and all,
+against the exporter's byte for byte."""
 
 import lzma
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
 
 BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
+C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
 CXX = os.environ.get("ZELKRIN_CXX", "c++")
 HERE = os.path.dirname(os.path.abspath(__file__))
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
@@ -184,14 +187,21 @@ class Library(unittest.TestCase):
         self.assertEqual(len(removed), 3, removed)
         self.assertTrue(all("double)" in r or "bool)" in r for r in removed), removed)
 
-    def test_version_4_raised_the_soname_and_keeps_every_c_function_of_version_3(self):
+    def test_version_4_changed_the_mesh_raised_the_soname_and_keeps_every_c_function(self):
         # Against 3.1.0 (the first with the C interface) and 3.2.0 (the last of soname 3):
-        # the C++ types changed, so the soname did; no C function was taken away or changed.
+        # Mesh gained the traits that its files record, so its size changed, and with it the
+        # soname; no C function was taken away or changed.
+        incompatible = 8  # abidiff's exit status bit for an incompatible change
         for version in ["3.1", "3.2"]:
             with self.subTest(version=version):
                 report = self.abidiff_against(version)
+                self.assertTrue(report.returncode & incompatible, report.stdout + report.stderr)
                 self.assertIn(f"SONAME changed from 'libzelkrin.so.3' to '{SONAME}'",
                               report.stdout)
+                self.assertRegex(report.stdout, r"'function zelkrin::Mesh zelkrin::buildMesh\("
+                                                r"[^\n]*\n\s*return type changed:\n\s*type size "
+                                                r"changed[^\n]*\n\s*1 data member insertion:\n"
+                                                r"\s*'zelkrin::Traits traits'")
                 self.assertNotRegex(report.stdout, r"\[[DC]\] 'function [^']*\bzelkrin_[a-z_]+\(")
 
     def test_an_incompatible_change_against_version_1_raised_the_soname(self):
@@ -234,6 +244,65 @@ class Library(unittest.TestCase):
                                  "zelkrin::traitsFromJson", "zelkrin::traitsJson[abi:cxx11]",
                                  "zelkrin::traitsOf", "zelkrin::version", *C_FUNCTIONS])
 
+
+def glb_chunks(data):
+    """A .glb's JSON, without the spaces that pad it, and its binary chunk."""
+    json_length = struct.unpack_from("<I", data, 12)[0]
+    return data[20:20 + json_length].rstrip(b" "), data[20 + json_length + 8:]
+
+
+def comparable(name, data, generator=None):
+    """A file with its `generator`, if given, named as the exporter, and without the OBJ's note on its
+    frame, which measures the mesh in the library's file where the exporter's speaks of
+    --scale: what the two doors' files must share byte for byte."""
+    def renamed(text):
+        return text.replace(generator, f"zelkrin-export {VERSION}".encode(), 1) if generator \
+            else text
+    if name.endswith(".glb"):
+        text, binary = glb_chunks(data)
+        return renamed(text), binary
+    if name.endswith(".stl"):
+        return renamed(data[:80]).rstrip(b" ").ljust(80, b" ") + data[80:]
+    data = renamed(data)
+    if name.endswith(".obj"):
+        return re.sub(rb"(?m)^# Y up, .*\n", b"", data, count=1)
+    return data
+
+
+class CProgram(unittest.TestCase):
+    """Each case of the C program's table, its files against those of the exporter's options
+    that it names: the same bytes but for the generator's name."""
+
+    def test_its_files_are_the_exporters_traits_and_all(self):
+        with tempfile.TemporaryDirectory(prefix="zelkrin-c-program-") as tmp:
+            ours, theirs = os.path.join(tmp, "c"), os.path.join(tmp, "exporter")
+            os.makedirs(ours)
+            os.makedirs(theirs)
+            ran = run(C_PROGRAM, ours)
+            self.assertEqual(ran.returncode, 0, ran.stderr)
+            with open(os.path.join(ours, "exporter-cases.txt")) as f:
+                cases = [line.rstrip("\n").split(": ", 1) for line in f]
+            self.assertGreater(len(cases), 16)
+            with_traits = 0
+            for files, options in cases:
+                names = files.split()
+                written = names + [n[:-4] + ".mtl" for n in names if n.endswith(".obj")]
+                made = run(EXPORTER, "-q", *options.split(),
+                           *[os.path.join(theirs, n) for n in names], cwd=ours)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                with_traits += "--traits" in options
+                for name in written:
+                    with self.subTest(name, options=options), \
+                            open(os.path.join(ours, name), "rb") as a, \
+                            open(os.path.join(theirs, name), "rb") as b:
+                        mine, exporters = a.read(), b.read()
+                        if "--traits" in options:
+                            self.assertIn(b"traits", mine[:80] if name.endswith(".stl") else mine)
+                        # Compared whole, not printed: a file is too long for a message.
+                        self.assertTrue(
+                            comparable(name, mine, f"libzelkrin {VERSION}".encode()) ==
+                            comparable(name, exporters), "differs from the exporter's")
+            self.assertGreaterEqual(with_traits, 4)
 
 if __name__ == "__main__":
     unittest.main()

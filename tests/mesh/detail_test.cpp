@@ -260,7 +260,7 @@ TEST(Traits, AnyTraitsMakeOneClosedSurfaceWithValidUvsAndSpotsThatCutTheCap) {
         const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
         SCOPED_TRACE("detail " + std::to_string(detail) + " seed " + std::to_string(seed) + " " +
                      traitsJson(set));
-        const Mesh mesh = modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot);
+        const Mesh mesh = modelFileMesh(toadstool, seed, 1, {}, 1.0, detail, Origin::foot);
         EXPECT_EQ(unmatchedEdges(mesh), 0u);
         EXPECT_EQ(unmatchedEdges(flatFootMesh(mesh)), 0u);
         for (const auto& chart : charts(mesh)) {
@@ -276,7 +276,7 @@ TEST(Traits, AnyTraitsMakeOneClosedSurfaceWithValidUvsAndSpotsThatCutTheCap) {
         }
         GrownToadstool bare = toadstool;
         bare.spots.clear();
-        const Mesh whole = modelFileMesh(bare, seed, 1, 1.0, detail, Origin::foot);
+        const Mesh whole = modelFileMesh(bare, seed, 1, {}, 1.0, detail, Origin::foot);
         EXPECT_EQ(triangleCount(whole.parts[1]), 0u);
         EXPECT_NEAR(partArea(mesh.parts[0]) + partArea(mesh.parts[1]), partArea(whole.parts[0]),
                     1e-4 * partArea(whole.parts[0]));

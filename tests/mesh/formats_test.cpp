@@ -12,9 +12,11 @@
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
+#include "mesh/stl.h"
 #include "mesh/toadstool_mesh.h"
 #include "meshes.h"
 #include "model/sweep.h"
+#include "model/traits_json.h"
 
 namespace {
 
@@ -267,6 +269,99 @@ TEST(GltfFile, SeedAndGenerationAreIntegersInTheRootNodesExtras) {
         EXPECT_EQ(model.nodes[0].extras.Get("generation").GetNumberAsInt(), 2);
         EXPECT_EQ(model.asset.extras.Get("generation").GetNumberAsInt(), 2);
     }
+}
+
+// An STL's header holds the traits where they fit after any program's name, so that the
+// library's and the exporter's hold them alike, and says that they are left out where they
+// do not, in words that fit whole after the longest seed and generation.
+TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
+    const struct {
+        std::uint32_t seed;
+        int generation;
+        const char* traits;
+        const char* end;
+    } cases[] = {
+        {5, 1, "{}", ", millimetres, Z up"},
+        {5, 1, R"({"stemBulgeHeight": -4.5})", R"(, traits {"stemBulgeHeight": -4.5})"},
+        {5, 1, R"({"stemBulgeHeight": -4.25})", ", traits left out"},  // one character more
+        {5, 1, R"({"capWidth": 9.5, "capHue": 120})", ", traits left out"},
+        {4294967295u, 1000000, R"({"spotCount": 3})", ", traits left out"},
+    };
+    Mesh mesh = fileMeshOf(5, 1, 1.0);
+    for (const auto& c : cases) {
+        mesh.seed = c.seed;
+        mesh.generation = c.generation;
+        mesh.traits = traitsFromJson(c.traits);
+        for (const std::string program : {"libzelkrin 4.0.0", "zelkrin-export 4.0.0"}) {
+            SCOPED_TRACE(program + " " + c.traits);
+            std::string expected = program + ": seed " + std::to_string(c.seed) + ", generation " +
+                                   std::to_string(c.generation) + c.end;
+            ASSERT_LE(expected.size(), 80u);
+            expected.resize(80, ' ');
+            EXPECT_EQ(stlFile(mesh, program).substr(0, 80), expected);
+        }
+    }
+}
+
+// What is known of a glTF's size before it is built is its buffer's: exactly, plain, and no
+// less, compressed; with and without texture coordinates, a texture whose length is no
+// multiple of four, levels, and a part without triangles, which the file leaves out.
+TEST(GltfFile, ItsBuffersSizeIsKnownBeforeItIsBuilt) {
+    Mesh bare = fileMeshOf(1797933600u, 1, 1.0, 16);
+    for (Part& part : bare.parts) part.uvs.clear();
+    const Mesh fine = fileMeshOf(11, 1, 1.0, 32), coarse = fileMeshOf(11, 1, 1.0, 8);
+    ASSERT_EQ(triangleCount(coarse.parts[1]), 0u);
+    const std::string texture(1001, 'p');
+    const struct {
+        const char* name;
+        std::vector<const Mesh*> levels;
+        std::string texture;
+    } cases[] = {
+        {"no texture coordinates", {&bare}, ""},
+        {"a texture", {&fine}, texture},
+        {"levels, one with no spots", {&fine, &coarse}, ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool binary : {true, false}) {
+            for (const bool compress : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (binary ? " .glb" : " .gltf") +
+                             (compress ? " compressed" : ""));
+                const std::vector<int> details =
+                    c.levels.size() > 1 ? std::vector<int>{32, 8} : std::vector<int>{};
+                const std::string file =
+                    gltfLodFile(c.levels, details, binary, software, compress, c.texture);
+                size_t known;  // the buffer's part of the file
+                if (binary) {
+                    std::uint32_t json;
+                    std::memcpy(&json, &file[12], 4);
+                    known = file.size() - json;
+                } else {
+                    const size_t uri = file.find("\"data:");
+                    known = file.find('"', uri + 1) - uri - 1;
+                }
+                const std::uint64_t bound =
+                    gltfSizeBound(c.levels, c.texture.size(), binary, compress);
+                if (compress) {
+                    EXPECT_GE(bound, known);
+                } else {
+                    EXPECT_EQ(bound, known);
+                }
+            }
+        }
+    }
+}
+
+// A file up to largestGltfBytes is written, and one a byte more is refused, saying why.
+TEST(GltfFile, ASizePastTheLargestIsRefusedSayingWhy) {
+    for (const bool binary : {true, false}) {
+        EXPECT_EQ(gltfSizeFault(zelkrin::largestGltfBytes, binary), "");
+    }
+    EXPECT_EQ(gltfSizeFault(zelkrin::largestGltfBytes + 1, true),
+              "the .glb would take about 4.0 GiB, past the 4.0 GiB (4294967295 bytes) that a "
+              ".glb's 32-bit lengths can give");
+    EXPECT_EQ(gltfSizeFault(std::uint64_t(5) << 30, false),
+              "the .gltf would take about 5.0 GiB with its buffer as base64, past the 4.0 GiB "
+              "(4294967295 bytes) that a glTF file may take");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::uint32_t nthSeed(int n) {
 }
 
 Mesh paintedMesh(std::uint32_t seed, int detail) {
-    return modelFileMesh(toadstoolOf(seed, 1), seed, 1, 1.0, detail, Origin::centre,
+    return modelFileMesh(toadstoolOf(seed, 1), seed, 1, {}, 1.0, detail, Origin::centre,
                          SpotStyle::painted);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "model/presets.h"
@@ -62,6 +63,33 @@ TEST(Traits, RandomTraitsWrittenAndReadBackGrowTheSameBits) {
         const Traits all = traitsFrom(withTraits(traitValuesOf(seed, 1), set));
         EXPECT_TRUE(sameBits(grownWith(seed + 1, 1, traitsFromJson(traitsJson(all))), grown));
     }
+}
+
+// A hue of a full turn is red, as no turn is, and so is one that float rounds to a full
+// turn. The draw at 1 gives the viewer's hue 6, which its conversion makes magenta: such a
+// seed reports a hue that grows its toadstool again, bit for bit.
+TEST(Traits, AFullTurnOfHueIsRedAndTheSeedsHueSixGrowsAgain) {
+    const auto withHue = [](double degrees) {
+        Traits t;
+        t.capHue = degrees;
+        return grownWith(42, 1, t).capColor;
+    };
+    const Rgb red = withHue(0);
+    EXPECT_GT(red.red, red.green);
+    EXPECT_EQ(red.green, red.blue);
+    for (double turn : {360.0, 359.999999999}) {
+        SCOPED_TRACE(turn);
+        const Rgb colour = withHue(turn);
+        EXPECT_EQ(std::memcmp(&colour, &red, sizeof red), 0);
+    }
+    std::uint32_t seed = 0;
+    while (traitValuesOf(seed, 1).capHsv.hue != 6.0f) ++seed;
+    const GrownToadstool own = toadstoolOf(seed, 1);
+    EXPECT_EQ(own.capColor.red, own.capColor.blue);
+    EXPECT_LT(own.capColor.green, own.capColor.red);
+    const Traits reported = traitsFrom(traitValuesOf(seed, 1));
+    EXPECT_EQ(reported.capHue, 300.0);
+    EXPECT_TRUE(sameBits(grownWith(seed + 1, 1, traitsFromJson(traitsJson(reported))), own));
 }
 
 TEST(Traits, SpotsSitOnUpwardSegmentsAndAddedOnesKeepTheFirstInPlace) {
@@ -131,6 +159,59 @@ TEST(Traits, EachRangeIsTheOneTheHeaderStates) {
             }
         }
     }
+}
+
+// Two traits are equal when every trait is: each set on one side alone, or to another value,
+// makes them unequal.
+TEST(Traits, EqualityComparesEveryTrait) {
+    std::vector<std::pair<std::string, std::function<void(Traits&)>>> edits;
+    for (const NumberTrait<Traits>& trait : numberTraits()) {
+        edits.push_back({trait.name, [&trait](Traits& t) { t.*trait.member = trait.low; }});
+    }
+    for (const ColorTrait& trait : colorTraits()) {
+        edits.push_back({trait.name, [&trait](Traits& t) { t.*trait.member = Color{0, 0, 1}; }});
+    }
+    edits.push_back({"spotCount", [](Traits& t) { t.spotCount = 3; }});
+    for (const NumberTrait<SpotTraits>& trait : spotTraits()) {
+        edits.push_back({std::string("spots[0].") + trait.name, [&trait](Traits& t) {
+                             t.spots.resize(1);
+                             t.spots[0].*trait.member = trait.low;
+                         }});
+    }
+    edits.push_back({"an unset spot", [](Traits& t) { t.spots.resize(1); }});
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Traits set, other;
+        edit(set);
+        EXPECT_NE(set, other);
+        EXPECT_NE(other, set);
+        other = set;
+        EXPECT_EQ(set, other);
+        edit(other);  // the same value again
+        EXPECT_EQ(set, other);
+    }
+}
+
+// A cap colour laid over a hue, a saturation and a value takes the place of all three, and
+// any of them laid over a colour takes its place; what else is beneath stays, and the
+// result grows.
+TEST(Traits, ACapColourLaidOverTheHsvTakesItsPlaceAndItOfTheColour) {
+    Traits hsv, red, hue;
+    hsv.capHue = 120;
+    hsv.capSaturation = 0.3;
+    hsv.capValue = 0.5;
+    hsv.capWidth = 9;
+    red.capColor = Color{1, 0, 0};
+    hue.capHue = 200;
+    const Traits colourOverHsv = overlaid(hsv, red);
+    EXPECT_EQ(colourOverHsv.capColor, red.capColor);
+    EXPECT_FALSE(colourOverHsv.capHue || colourOverHsv.capSaturation || colourOverHsv.capValue);
+    EXPECT_EQ(colourOverHsv.capWidth, 9.0);
+    EXPECT_NO_THROW(withTraits(traitValuesOf(1, 1), colourOverHsv));
+    const Traits hueOverColour = overlaid(red, hue);
+    EXPECT_FALSE(hueOverColour.capColor);
+    EXPECT_EQ(hueOverColour.capHue, 200.0);
+    EXPECT_NO_THROW(withTraits(traitValuesOf(1, 1), hueOverColour));
 }
 
 TEST(Traits, BadTraitsAreRefusedNamingTheTrait) {
@@ -228,8 +309,8 @@ TEST(Presets, EachIsATraitFileThatGrowsAndAnUnknownNameListsThem) {
         presetNamed("toad");
         ADD_FAILURE() << "toad was taken";
     } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()), "there is no preset toad; the presets are " +
-                                             presetNamesText());
+        EXPECT_EQ(std::string(e.what()),
+                  "there is no preset toad; the presets are " + presetNamesText());
     }
 }
 

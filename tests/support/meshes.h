@@ -19,7 +19,8 @@ inline Mesh toadstoolMesh(std::uint32_t seed, int generation, double scale) {
 // frame, which the tests of the surface hold to the display lists.
 inline Mesh fileMeshOf(std::uint32_t seed, int generation, double scale,
                        int detail = zelkrin::defaultDetail, Origin origin = Origin::centre) {
-    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, scale, detail, origin);
+    return modelFileMesh(toadstoolOf(seed, generation), seed, generation, {}, scale, detail,
+                         origin);
 }
 
 // Every directed edge of every part's triangles, by the positions' bits, is met exactly

@@ -1,7 +1,7 @@
 """The library for Windows, cross-built by MinGW-w64, run under Wine: the C program of the
-tests, cross-built against the DLL, writes the files of a table of seeds and details, which
-are compared with the Linux library's; and what the DLL needs and exports, and where the
-wheel and the add-on's zip carry it."""
+tests, cross-built against the DLL, writes the files of a table of seeds, details and
+traits, which are compared with the Linux library's; and what the DLL needs and exports,
+and where the wheel and the add-on's zip carry it."""
 
 import os
 import re
@@ -67,7 +67,10 @@ class WindowsLibrary(unittest.TestCase):
         self.assertEqual(ran.returncode, 0, ran.stderr.decode(errors="replace")[-2000:])
         names = sorted(os.listdir(ours))
         self.assertEqual(sorted(os.listdir(theirs)), names)
-        self.assertEqual(len(names), 64)
+        with open(os.path.join(ours, "exporter-cases.txt")) as f:
+            listed = {name for line in f for name in line.split(": ", 1)[0].split()}
+        self.assertGreater(len(listed), 64)
+        self.assertLessEqual(listed, set(names))
         for name in names:
             with self.subTest(name), open(os.path.join(ours, name), "rb") as a, \
                     open(os.path.join(theirs, name), "rb") as b:
