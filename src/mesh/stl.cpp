@@ -34,19 +34,21 @@ void appendFloats(std::string& out, const Point& p) {
 
 // Not "solid" at the start, which readers take for the text format.
 // The traits follow where the header has room for them all; a part of them would not
-// make the toadstool again, so the header then says that they are left out.
+// make the toadstool again, so the header then says only that they were too long. NULs
+// follow the text, at least one even at the last seed and generation: readers print the
+// header as a C string (admesh does), and without one they go on into their own memory.
 std::string header(const Mesh& mesh, const Provenance& provenance) {
     std::string text = provenance.software + ": seed " + std::to_string(mesh.seed) +
                        ", generation " + std::to_string(mesh.generation);
     const std::string traits = ", traits " + provenance.traits;
     if (provenance.traits.empty()) {
         text += ", millimetres, Z up";
-    } else if (text.size() + traits.size() <= headerSize) {
+    } else if (text.size() + traits.size() < headerSize) {
         text += traits;
     } else {
-        text += ", traits set, too long to hold";
+        text += ", traits too long";
     }
-    text.resize(headerSize, ' ');
+    text.resize(headerSize, '\0');
     return text;
 }
 

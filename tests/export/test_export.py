@@ -532,6 +532,7 @@ def admesh_report(path):
                  "Backwards edges", "Normals fixed", "Number of parts"]:
         numbers[name] = [int(n) for n in re.search(
             rf"{name}\s*:\s*(\d+)(?:\s+(\d+))?", out).groups() if n is not None]
+    numbers["Header"] = re.search(r"(?m)^Header\s*: (.*)$", out).group(1)
     numbers["Volume"] = float(re.search(r"Volume\s*:\s*(\S+)", out).group(1))
     numbers["Min Z"] = float(re.search(r"Min Z =\s*(\S+),", out).group(1))
     numbers["Max Z"] = float(re.search(r"Max Z =\s*(\S+)\n", out).group(1))
@@ -543,7 +544,8 @@ class StlTest(ExporterTest):
     # millimetres for zero and "fixes" it.
     CASES = [["--seed", "1797933600"], ["--seed", "7", "--detail", "8"],
              ["--seed", "4294967295", "--generation", "12", "--detail", "300", "--scale", "0.37"],
-             ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"]]
+             ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"],
+             ["--seed", "4294967295", "--generation", "1000000", "--preset", "fly-agaric"]]
 
     def test_admesh_finds_one_closed_part_that_needs_no_repair(self):
         for args in self.CASES + [case + ["--base", "round"] for case in self.CASES]:
@@ -561,6 +563,8 @@ class StlTest(ExporterTest):
                 self.assertFalse(any(f == 0 and math.copysign(1, f) < 0 for f in floats),
                                  "a negative zero")
                 report = admesh_report(self.path("t.stl"))
+                # admesh prints the header as a C string: only its text, which NULs end.
+                self.assertEqual(report["Header"], data[:80].rstrip(b"\0 ").decode())
                 self.assertEqual(report["Number of facets"], [triangles, triangles])
                 for count in ["Total disconnected facets", "Degenerate facets", "Edges fixed",
                               "Facets removed", "Facets added", "Facets reversed",

@@ -87,7 +87,7 @@ class TraitsTest(ex.ExporterTest):
         self.exported("-q", *args, self.path("long.stl"))
         with open(self.path("short.stl"), "rb") as s, open(self.path("long.stl"), "rb") as l:
             self.assertIn(b', traits {"spotCount": 3}', s.read(80))
-            self.assertIn(b", traits set, too long to hold", l.read(80))
+            self.assertIn(b", traits too long\0", l.read(80))
 
     def test_a_sheet_with_traits_varies_only_what_is_not_set(self):
         # Cells this small have no labels: each is the picture of its seed.

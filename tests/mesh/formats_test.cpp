@@ -12,6 +12,7 @@
 #include "mesh/file_mesh.h"
 #include "mesh/gltf.h"
 #include "mesh/obj.h"
+#include "mesh/stl.h"
 #include "mesh/toadstool_mesh.h"
 #include "meshes.h"
 #include "model/sweep.h"
@@ -251,6 +252,36 @@ TEST(ObjFile, IsOneClosedSurfaceWhosePartsShareTheCut) {
         };
         EXPECT_GT(shared("cap", "spots"), 0u);
         EXPECT_GE(shared("cap", "stem"), size_t(sectorCount));
+    }
+}
+
+// The header is its text, then NULs to its 80 bytes, at least one: traits where they fit
+// before the last NUL, else a note that fits even with the last seed and generation.
+TEST_F(Formats, StlHeaderIsItsTextThenAtLeastOneNul) {
+    const std::string longVersion = "zelkrin-export 99.99.99";
+    Mesh last = *mesh;
+    last.seed = 4294967295u;
+    last.generation = zelkrin::lastGeneration;
+    const std::string text = software + ": seed 1797933600, generation 3";
+    const std::string lastText = longVersion + ": seed 4294967295, generation 1000000";
+    const size_t room = 80 - 1 - text.size() - std::strlen(", traits ");
+    const std::string fits(room, 't'), tooLong(room + 1, 't');
+    const struct {
+        const Mesh& mesh;
+        Provenance provenance;
+        std::string expected;
+    } cases[] = {
+        {*mesh, {software}, text + ", millimetres, Z up"},
+        {last, {longVersion}, lastText + ", millimetres, Z up"},
+        {*mesh, {software, fits}, text + ", traits " + fits},
+        {*mesh, {software, tooLong}, text + ", traits too long"},
+        {last, {longVersion, tooLong}, lastText + ", traits too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_LT(c.expected.size(), 80u);
+        EXPECT_EQ(stlFile(c.mesh, c.provenance).substr(0, 80),
+                  c.expected + std::string(80 - c.expected.size(), '\0'));
     }
 }
 
