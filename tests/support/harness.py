@@ -187,7 +187,10 @@ class Viewer:
         if self.process.poll() is not None:
             message = self.process.stderr.read().decode(errors="replace")
             raise AssertionError(f"viewer ended early with {self.process.returncode}: {message}")
-        out = self.display.run("xdotool", "search", "--name", f"^{WINDOW_TITLE}$", check=False)
+        # The window is named when it is created and shown only later, once the viewer has
+        # compiled its lists and entered its loop; import cannot read one not yet shown.
+        out = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                               f"^{WINDOW_TITLE}$", check=False)
         return out.stdout.split()[0] if out.stdout.strip() else None
 
     def _drawn(self):
