@@ -42,7 +42,9 @@ constexpr size_t softwareRoom = 24;
 // Not "solid" at the start, which readers take for the text format.
 // The traits follow where the header has room for them all; a part of them would not
 // make the toadstool again, so the header then says that they are left out, in words
-// short enough to fit after the longest seed and generation.
+// short enough to fit after the longest seed and generation. NULs follow the text, at
+// least one even at the last seed and generation: readers print the header as a C string
+// (admesh does), and without one they go on into their own memory.
 std::string header(const Mesh& mesh, const std::string& software) {
     const std::string made =
         ": seed " + std::to_string(mesh.seed) + ", generation " + std::to_string(mesh.generation);
@@ -51,13 +53,13 @@ std::string header(const Mesh& mesh, const std::string& software) {
     std::string text = software + made;
     if (traits.empty()) {
         text += ", millimetres, Z up";
-    } else if (std::max(software.size(), softwareRoom) + made.size() + record.size() <=
+    } else if (std::max(software.size(), softwareRoom) + made.size() + record.size() <
                headerSize) {
         text += record;
     } else {
         text += ", traits left out";
     }
-    text.resize(headerSize, ' ');
+    text.resize(headerSize, '\0');
     return text;
 }
 

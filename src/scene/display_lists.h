@@ -11,7 +11,8 @@ namespace zelkrin::internal {
 // The names of the two lists, obtained once by whoever owns the GL context.
 struct DisplayLists {
     GLuint object1;  // the cap surface outside the spots, lit in the cap colour
-    GLuint object2;  // the spot patches and the stem, lit white
+    GLuint object2;  // the spot patches and the stem, lit in the spots' and the stem's
+                     // colours, white unless traits set them
 };
 
 // Recompiles both lists in place: each sets the light's colours, then holds its pieces.

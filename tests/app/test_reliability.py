@@ -2,10 +2,10 @@
 
 import os
 import random
-import subprocess
 import unittest
 
 from harness import TIMEOUT, VIEWER, Display, ViewerTest, is_grey, wait_until
+from tool_output import run_tool
 
 SOAK = os.environ.get("ZELKRIN_SOAK", "")
 
@@ -85,8 +85,7 @@ class SoakTest(unittest.TestCase):
     def test_a_thousand_regenerations_and_ten_thousand_frames(self):
         display = Display()
         self.addCleanup(display.close)
-        result = subprocess.run([SOAK, "1000", "10000"], env=display.env, capture_output=True,
-                                text=True, timeout=900)
+        result = run_tool([SOAK, "1000", "10000"], env=display.env, timeout=900)
         print(result.stdout.strip())
         self.assertEqual(result.returncode, 0, result.stderr)
 
@@ -97,8 +96,7 @@ class BadStartTest(unittest.TestCase):
         self.addCleanup(self.display.close)
 
     def run_viewer(self, *args):
-        return subprocess.run([VIEWER, *args], env=self.display.env, capture_output=True,
-                              text=True, timeout=TIMEOUT)
+        return run_tool([VIEWER, *args], env=self.display.env, timeout=TIMEOUT)
 
     def test_glut_reports_bad_options_and_unreachable_displays(self):
         free = next(n for n in range(99, 200)

@@ -123,8 +123,8 @@ else:
         json.dump(json.loads(root["traits"]), f)
         f.flush()
         every = json.loads(subprocess.run(["zelkrin-export", "--seed", "7", "--traits", f.name,
-                                           "--print-traits"], check=True, capture_output=True,
-                                          text=True).stdout)
+                                           "--print-traits"], check=True,
+                                          capture_output=True).stdout.decode(errors="replace"))
 panel = types.SimpleNamespace()
 for trait in [*addon_module.NUMBER_TRAITS, "spotCount", *addon_module.COLOR_TRAITS]:
     name = addon_module.property_name(trait)

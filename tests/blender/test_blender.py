@@ -14,6 +14,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
 from requirements import needs  # noqa: E402
+from tool_output import run_tool  # noqa: E402
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 ADDON_FILE = os.environ.get("ZELKRIN_ADDON", "")
@@ -40,10 +41,10 @@ def exporter_files(case, folder):
     traits = os.path.join(folder, "traits.json")
     with open(traits, "w") as f:
         json.dump(case.get("traits", {}), f)
-    out = subprocess.run([EXPORTER, "--seed", case["seed"], "--generation",
-                          str(case["generation"]), "--scale", repr(case["scale"]),
-                          "--detail", str(case.get("detail", 64)), "--traits", traits, obj],
-                         check=True, capture_output=True, text=True).stdout
+    out = run_tool([EXPORTER, "--seed", case["seed"], "--generation",
+                    str(case["generation"]), "--scale", repr(case["scale"]),
+                    "--detail", str(case.get("detail", 64)), "--traits", traits, obj],
+                   check=True).stdout
     printed = int(re.search(r"(\d+) triangles", out).group(1))
     positions, uvs, normals, faces, part = [], [], [], {}, None
     with open(obj) as f:
@@ -104,10 +105,10 @@ class AddOnChecks:
         cls.display = harness.Display()
         report, cls.render = os.path.join(cls.tmp, "report.json"), os.path.join(cls.tmp, "front.png")
         env = blender_environment(cls.tmp, cls.display.env, cls.EXPORTER_ON_PATH)
-        ran = subprocess.run([BLENDER, "--background", "--factory-startup", "--python-exit-code",
-                              "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
-                              cls.ADDON, json.dumps(CASES), report, cls.render],
-                             env=env, capture_output=True, text=True, timeout=600)
+        ran = run_tool([BLENDER, "--background", "--factory-startup", "--python-exit-code",
+                        "1", "--python", os.path.join(HERE, "inside_blender.py"), "--",
+                        cls.ADDON, json.dumps(CASES), report, cls.render],
+                       env=env, timeout=600)
         cls.display.close()
         if os.environ.get("ZELKRIN_KEEP_RENDERS"):
             for name in os.listdir(cls.tmp):
@@ -179,9 +180,9 @@ class AddOnChecks:
         case = {"seed": "7", "generation": 1, "scale": 1.0, "traits": made["traits"]}
         with tempfile.TemporaryDirectory() as folder:
             _, _, _, _, faces = exporter_files(case, folder)
-            every = json.loads(subprocess.run(
+            every = json.loads(run_tool(
                 [EXPORTER, "--seed", "7", "--traits", os.path.join(folder, "traits.json"),
-                 "--print-traits"], check=True, capture_output=True, text=True).stdout)
+                 "--print-traits"], check=True).stdout)
         self.assertEqual(made["panel"]["every"], every)
         for name, part in made["made"]["parts"].items():
             self.assertEqual(part["triangles"], len(faces[name]), name)
@@ -267,8 +268,7 @@ class AddOnChecks:
 
 
 
-@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
-                                  "blender); the add-on is not tried")
+@needs(BLENDER, "Blender (Debian's blender)")
 class AddOnFromItsFile(AddOnChecks, unittest.TestCase):
     """The add-on installed as its file alone, which runs the exporter on PATH."""
     ADDON = ADDON_FILE
@@ -351,8 +351,7 @@ class AddOnFromItsFile(AddOnChecks, unittest.TestCase):
         self.assertGreater(spot_overlap, 0.8)
 
 
-@unittest.skipIf(BLENDER is None, "skipped: Blender is not installed (Debian's package "
-                                  "blender); the add-on is not tried")
+@needs(BLENDER, "Blender (Debian's blender)")
 class AddOnFromItsZip(AddOnChecks, unittest.TestCase):
     """The add-on installed from its zip into a clean Blender, with no exporter to be found:
     the package inside it builds the meshes in Blender's process."""

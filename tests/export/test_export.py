@@ -16,16 +16,18 @@ import unittest
 
 import harness
 from harness import SEED, is_grey, parse_ppm
+from requirements import needs, not_here
+from tool_output import run_tool
 
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 VALIDATOR = os.environ.get("ZELKRIN_GLTF_VALIDATOR", "")
 NODE_MODULES = os.environ.get("ZELKRIN_NODE_MODULES", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
+PRUSA_SLICER = shutil.which("prusa-slicer")
 
 
 def export(*args, env=None, cwd=None):
-    return subprocess.run([EXPORTER, *args], capture_output=True, text=True, env=env, cwd=cwd,
-                          timeout=120)
+    return run_tool([EXPORTER, *args], env=env, cwd=cwd, timeout=120)
 
 
 def read_png(path):
@@ -39,9 +41,9 @@ def differing_pixels(a, b):
 
 
 def validator_report(path):
-    return json.loads(subprocess.run(
+    return json.loads(run_tool(
         ["node", os.path.join(HERE, "validate_gltf.js"), VALIDATOR, path],
-        check=True, capture_output=True, text=True, timeout=120).stdout)
+        check=True, timeout=120).stdout)
 
 
 class ExporterTest(unittest.TestCase):
@@ -315,8 +317,8 @@ class ModelFileTest(ExporterTest):
         self.assertEqual(sorted(expected), ["cap", "spots", "stem"])
         for name in ["t.glb", "t.gltf", "t.obj"]:
             with self.subTest(name):
-                out = subprocess.run(["assimp", "info", self.path(name)], check=True,
-                                     capture_output=True, text=True, timeout=120).stdout
+                out = run_tool(["assimp", "info", self.path(name)], check=True,
+                               timeout=120).stdout
                 self.assertRegex(out, r"Meshes:\s+3\n")
                 self.assertRegex(out, rf"Faces:\s+{self.triangles}\n")
                 meshes = dict((m[0], int(m[1])) for m in
@@ -507,10 +509,10 @@ class CompressTest(ExporterTest):
                     report = validator_report(self.path(name))
                     self.assertEqual((report["errors"], report["warnings"]), (0, 0),
                                      report["messages"])
-                    decoded = json.loads(subprocess.run(
+                    decoded = json.loads(run_tool(
                         ["node", os.path.join(HERE, "decode_compressed.mjs"), NODE_MODULES,
                          self.path(name), self.path("p.glb")],
-                        check=True, capture_output=True, text=True, timeout=300).stdout)
+                        check=True, timeout=300).stdout)
                     self.assertEqual(decoded["extensions"],
                                      ["EXT_meshopt_compression", "KHR_mesh_quantization"])
                     self.assertGreater(decoded["count"], 0)
@@ -523,14 +525,14 @@ class CompressTest(ExporterTest):
 def admesh_report(path):
     """admesh's counts for the file, which it reports without changing anything; it exits
     0 whatever it finds, so its report is read."""
-    out = subprocess.run(["admesh", path], check=True, capture_output=True, text=True,
-                         timeout=300).stdout
+    out = run_tool(["admesh", path], check=True, timeout=300).stdout
     numbers = {}
     for name in ["Number of facets", "Total disconnected facets", "Degenerate facets",
                  "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
                  "Backwards edges", "Normals fixed", "Number of parts"]:
         numbers[name] = [int(n) for n in re.search(
             rf"{name}\s*:\s*(\d+)(?:\s+(\d+))?", out).groups() if n is not None]
+    numbers["Header"] = re.search(r"(?m)^Header\s*: (.*)$", out).group(1)
     numbers["Volume"] = float(re.search(r"Volume\s*:\s*(\S+)", out).group(1))
     numbers["Min Z"] = float(re.search(r"Min Z =\s*(\S+),", out).group(1))
     numbers["Max Z"] = float(re.search(r"Max Z =\s*(\S+)\n", out).group(1))
@@ -542,7 +544,8 @@ class StlTest(ExporterTest):
     # millimetres for zero and "fixes" it.
     CASES = [["--seed", "1797933600"], ["--seed", "7", "--detail", "8"],
              ["--seed", "4294967295", "--generation", "12", "--detail", "300", "--scale", "0.37"],
-             ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"]]
+             ["--seed", "31337", "--scale", "1000000"], ["--seed", "2", "--scale", "0.05"],
+             ["--seed", "4294967295", "--generation", "1000000", "--preset", "fly-agaric"]]
 
     def test_admesh_finds_one_closed_part_that_needs_no_repair(self):
         for args in self.CASES + [case + ["--base", "round"] for case in self.CASES]:
@@ -560,6 +563,8 @@ class StlTest(ExporterTest):
                 self.assertFalse(any(f == 0 and math.copysign(1, f) < 0 for f in floats),
                                  "a negative zero")
                 report = admesh_report(self.path("t.stl"))
+                # admesh prints the header as a C string: only its text, which NULs end.
+                self.assertEqual(report["Header"], data[:80].rstrip(b"\0 ").decode())
                 self.assertEqual(report["Number of facets"], [triangles, triangles])
                 for count in ["Total disconnected facets", "Degenerate facets", "Edges fixed",
                               "Facets removed", "Facets added", "Facets reversed",
@@ -575,20 +580,17 @@ class StlTest(ExporterTest):
                     self.assertLess(report["Max Z"] / (10 * scale), 0.99)
                     self.assertGreater(report["Max Z"] / (10 * scale), 0.9)
 
+    @needs(PRUSA_SLICER, "PrusaSlicer's command line (Debian's prusa-slicer)")
     def test_prusa_slicer_reports_it_manifold_and_slices_it(self):
-        if not shutil.which("prusa-slicer"):
-            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
         self.exported("--seed", "1797933600", "--detail", "128", self.path("t.stl"))
-        info = subprocess.run(["prusa-slicer", "--info", self.path("t.stl")], capture_output=True,
-                              text=True, timeout=300)
+        info = run_tool(["prusa-slicer", "--info", self.path("t.stl")], timeout=300)
         self.assertEqual(info.returncode, 0, info.stderr)
         self.assertIn("manifold = yes", info.stdout)
         self.assertIn("number_of_parts =  1", info.stdout)
         for fault in ["open_edges", "facets_reversed", "backwards_edges", "edges_fixed"]:
             self.assertNotIn(fault, info.stdout)
-        sliced = subprocess.run(["prusa-slicer", "--export-gcode", self.path("t.stl"),
-                                 "--output", self.path("t.gcode")], capture_output=True,
-                                text=True, timeout=600)
+        sliced = run_tool(["prusa-slicer", "--export-gcode", self.path("t.stl"),
+                           "--output", self.path("t.gcode")], timeout=600)
         self.assertEqual(sliced.returncode, 0, sliced.stdout + sliced.stderr)
         with open(self.path("t.gcode")) as f:
             self.assertGreater(sum(1 for line in f if line.startswith("G1 ")), 1000)
@@ -597,9 +599,8 @@ class StlTest(ExporterTest):
         """What PrusaSlicer's G-code prints in its first layers (its ;TYPE: comments), at
         its own defaults and `slicer`'s options."""
         self.exported(*args, self.path("f.stl"))
-        sliced = subprocess.run(["prusa-slicer", "--export-gcode", *slicer, self.path("f.stl"),
-                                 "--output", self.path("f.gcode")], capture_output=True,
-                                text=True, timeout=600)
+        sliced = run_tool(["prusa-slicer", "--export-gcode", *slicer, self.path("f.stl"),
+                           "--output", self.path("f.gcode")], timeout=600)
         self.assertEqual(sliced.returncode, 0, sliced.stdout + sliced.stderr)
         layer, features = 0, set()
         with open(self.path("f.gcode")) as f:
@@ -612,9 +613,8 @@ class StlTest(ExporterTest):
     def first_layers_features(self, *args):
         return self.sliced_features(args)
 
+    @needs(PRUSA_SLICER, "PrusaSlicer's command line (Debian's prusa-slicer)")
     def test_the_flat_foot_prints_its_first_layers_without_bridge_or_overhang(self):
-        if not shutil.which("prusa-slicer"):
-            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
         unsupported = {"Overhang perimeter", "Bridge infill"}
         for args in [["--seed", "42", "--scale", "5", "--detail", "128"],
                      ["--seed", "1797933600", "--scale", "10", "--detail", "64"],
@@ -629,9 +629,8 @@ class StlTest(ExporterTest):
                                           "--base", "round")
         self.assertEqual(dome & unsupported, unsupported)
 
+    @needs(PRUSA_SLICER, "PrusaSlicer's command line (Debian's prusa-slicer)")
     def test_the_cap_gets_supports_only_as_the_exporters_page_says(self):
-        if not shutil.which("prusa-slicer"):
-            self.skipTest("PrusaSlicer's command line (Debian's prusa-slicer) is not installed")
         with open(os.path.join(HERE, "..", "..", "docs", "export.md")) as f:
             command = re.search(r"prusa-slicer --export-gcode (.*) print\.stl", f.read()).group(1)
         args, every = ["--seed", "42", "--scale", "5"], 10 ** 6
@@ -743,7 +742,7 @@ class SheetWorkerTest(ExporterTest):
     def start_sheet(self):
         process = subprocess.Popen([EXPORTER, "--count", "4096", "--size", "64x64", "--jobs",
                                     "4", self.path("sheet.png")], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
+                                   stderr=subprocess.PIPE)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         workers = harness.wait_until(lambda: len(children_of(process.pid)) == 4 and
                                      children_of(process.pid), what="four workers")
@@ -756,7 +755,7 @@ class SheetWorkerTest(ExporterTest):
     def test_a_killed_worker_ends_the_call_with_one_error_and_no_file(self):
         process, workers = self.start_sheet()
         os.kill(workers[1], signal.SIGKILL)
-        out, err = process.communicate(timeout=120)
+        out, err = (o.decode(errors="replace") for o in process.communicate(timeout=120))
         self.assertEqual(process.returncode, 1, err)
         self.assertEqual(out, "")
         self.assertRegex(err, r"^zelkrin-export: error: a worker rendering the sheet was killed "
@@ -777,9 +776,8 @@ class BatchRecipeTest(ExporterTest):
     """The exporter's page's recipe for many machines, run by GNU parallel on this one (its
     --sshlogin ':' runs each job here): every sheet it writes is the exporter's own."""
 
+    @needs(shutil.which("parallel"), "GNU parallel (Debian's parallel)")
     def test_the_documented_parallel_recipe_makes_the_exporters_sheets(self):
-        if shutil.which("parallel") is None:
-            self.skipTest("skipped: GNU parallel is not installed (Debian's package parallel)")
         with open(os.path.join(HERE, "..", "..", "docs", "export.md")) as f:
             readme = f.read()
         recipe = re.search(r"seq 0 1024 1023999 \| (parallel .*?'sheet-\{\}\.png')\n",
@@ -895,11 +893,10 @@ class BadInputTest(ExporterTest):
     def test_a_full_disk_leaves_no_partial_file(self):
         disk = self.path("disk")
         os.mkdir(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                                 capture_output=True, text=True)
+        mounted = run_tool(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk])
         if mounted.returncode != 0:
-            self.skipTest("skipped: this machine cannot mount a small tmpfs "
-                          f"({mounted.stderr.strip() or 'not root'})")
+            not_here("this machine cannot mount a small tmpfs "
+                     f"({mounted.stderr.strip() or 'not root'})")
         self.addCleanup(subprocess.run, ["umount", disk])
         self.assert_refused(["--seed", "5", os.path.join(disk, "big.glb")], 1,
                             "cannot write " + os.path.join(disk, "big.glb"))
@@ -962,12 +959,12 @@ class CommandLineTest(ExporterTest):
 
     def test_a_full_or_closed_standard_output_is_a_failure(self):
         with open("/dev/full", "w") as full:
-            result = subprocess.run([EXPORTER, "--seed", "5", self.path("a.glb")], stdout=full,
-                                    stderr=subprocess.PIPE, text=True, timeout=120)
+            result = run_tool([EXPORTER, "--seed", "5", self.path("a.glb")], stdout=full,
+                              timeout=120)
         self.assertEqual(result.returncode, 1)
         self.assertIn("cannot write to standard output: No space left on device", result.stderr)
-        closed = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', EXPORTER, "--seed", "5",
-                                 self.path("b.glb")], capture_output=True, text=True, timeout=120)
+        closed = run_tool(["sh", "-c", 'exec "$0" "$@" >&-', EXPORTER, "--seed", "5",
+                           self.path("b.glb")], timeout=120)
         self.assertEqual(closed.returncode, 1)
         self.assertIn("cannot write to standard output: Bad file descriptor", closed.stderr)
         with open("/dev/full", "w") as full:
@@ -994,13 +991,12 @@ class OutputFileTest(ExporterTest):
         if os.geteuid() != 0:
             return export(*args, cwd=self.dir.name)
         if not shutil.which("setpriv"):
-            self.skipTest("skipped: setpriv is missing, so the test cannot drop root")
+            not_here("setpriv is missing, so the test cannot drop root")
         command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
                    EXPORTER, *args]
-        result = subprocess.run(command, capture_output=True, text=True, cwd=self.dir.name,
-                                timeout=120)
+        result = run_tool(command, cwd=self.dir.name, timeout=120)
         if "Permission denied" in result.stderr and "exec" in result.stderr:
-            self.skipTest(f"skipped: an ordinary user cannot run {EXPORTER} ({result.stderr})")
+            not_here(f"an ordinary user cannot run {EXPORTER} ({result.stderr})")
         return result
 
     def mode(self, name):

@@ -1,7 +1,8 @@
 """Every file zelkrin-export writes is the same, byte for byte, as the stored digests say:
 a table of seeds and options over every format, pictures and contact sheets included; and
 every picture's pixels, decoded, are the stored ones. The model files with --origin centre
-and the STL, with the version set back, are those of version 2.0.0; the model files with
+and the STL, with the version set back (and the STL's header padded with spaces, as 2.0.0
+padded it), are those of version 2.0.0; the model files with
 --origin centre, with their texture coordinates taken out and the version set back, are
 those of version 1.0.0, which had none.
 
@@ -56,6 +57,15 @@ MODEL_FILES = (".glb", ".gltf", ".obj", ".mtl")
 
 def without_version(data, version=VERSION_1):
     return re.sub(rb"zelkrin-export \d+\.\d+\.\d+", version, data, count=1)
+
+
+def as_version_2(name, data):
+    """The file with the version set back to 2.0.0's; an STL's header padded with spaces
+    again, as 2.0.0 padded it, where NULs pad it now."""
+    data = without_version(data, b"zelkrin-export 2.0.0")
+    if name.endswith(".stl"):
+        data = data[:80].rstrip(b"\0").ljust(80, b" ") + data[80:]
+    return data
 
 
 def without_uvs_json(gltf, buffer):
@@ -122,8 +132,7 @@ def digests_of(exporter, options, outputs):
             found[name] = hashlib.sha256(data).hexdigest()
             in_old_frame = name.endswith(MODEL_FILES) and options[-2:] == CENTRE
             if in_old_frame or name.endswith(".stl"):
-                found[name + " as 2.0.0"] = hashlib.sha256(
-                    without_version(data, b"zelkrin-export 2.0.0")).hexdigest()
+                found[name + " as 2.0.0"] = hashlib.sha256(as_version_2(name, data)).hexdigest()
             if in_old_frame:
                 found[name + " as 1.0.0"] = hashlib.sha256(without_uvs(name, data)).hexdigest()
             if name.endswith(".png"):

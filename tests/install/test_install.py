@@ -12,6 +12,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
+from requirements import not_here  # noqa: E402
+from tool_output import run_tool  # noqa: E402
 
 BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -73,8 +75,7 @@ PAGES = ["share/man/man1/zelkrin.1.gz", "share/man/man1/zelkrin-export.1.gz"]
 
 def run(*args, **kwargs):
     kwargs.setdefault("timeout", 300)
-    kwargs.setdefault("text", True)
-    return subprocess.run(list(args), capture_output=True, **kwargs)
+    return run_tool(list(args), **kwargs)
 
 
 def files_below(root):
@@ -119,8 +120,9 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(files_below(self.dest), ["usr/" + f for f in INSTALLED])
         for program in ["bin/zelkrin", "bin/zelkrin-export"]:
             self.assertTrue(os.stat(self.path(program)).st_mode & stat.S_IXOTH)
-        icon = harness.parse_ppm(run("convert", self.path(ICON), "-depth", "8", "ppm:-",
-                                     text=False).stdout)
+        icon = harness.parse_ppm(subprocess.run(["convert", self.path(ICON), "-depth", "8",
+                                                 "ppm:-"], capture_output=True, check=True,
+                                                timeout=300).stdout)
         self.assertEqual((icon.width, icon.height), (256, 256))
         self.assertTrue(any(not harness.is_grey(p) for _, _, p in icon.lit()), "a coloured cap")
         # Its background is transparent: the corners' alpha is 0, the middle's 255.
@@ -253,8 +255,8 @@ class DebianPackage(unittest.TestCase):
 
     def test_apt_installs_them_and_removes_every_file(self):
         if os.environ.get("CI") != "true" or os.geteuid() != 0:
-            self.skipTest("skipped: installing into the system runs only as root in a "
-                          "throwaway environment (CI=true)")
+            not_here("installing into the system runs only as root in a throwaway "
+                     "environment (CI=true)")
         present = [p for p in PACKAGES if run("dpkg-query", "-W", "-f=${Status}", p).stdout
                    == "install ok installed"]
         self.assertEqual(present, [], "the packages are installed already")

@@ -126,7 +126,7 @@ class NoGlSymbols(unittest.TestCase):
         self.assertTrue(GL_FREE, "ZELKRIN_GL_FREE must name the libraries to read")
         for path in GL_FREE:
             names = subprocess.run(["nm", "--format=posix", path], capture_output=True,
-                                   text=True, check=True).stdout.split("\n")
+                                   check=True).stdout.decode(errors="replace").split("\n")
             symbols = [line.split()[0] for line in names if line and not line.endswith(":")]
             with self.subTest(os.path.basename(path)):
                 self.assertGreater(len(symbols), 0)

@@ -13,6 +13,9 @@ import subprocess
 import tempfile
 import unittest
 
+from requirements import missing
+from tool_output import run_tool
+
 BUILD = os.environ.get("ZELKRIN_BUILD_DIR", "")
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
@@ -29,7 +32,7 @@ CASES = [("1797933600", "1"), ("7", "3"), ("4294967295", "12")]
 
 def run(*args, **kwargs):
     kwargs.setdefault("timeout", 600)
-    return subprocess.run(list(args), capture_output=True, text=True, **kwargs)
+    return run_tool(list(args), **kwargs)
 
 
 class Library(unittest.TestCase):
@@ -134,10 +137,11 @@ class Library(unittest.TestCase):
         alone = os.path.join(self.tmp, "alone.cpp")
         with open(alone, "w") as f:
             f.write("#include <zelkrin/zelkrin.h>\n")
-        compilers = [c for c in ["g++", "clang++"] if shutil.which(c)]
-        for compiler in compilers:
+        for compiler, package in [("g++", "g++"), ("clang++", "clang")]:
             for standard in ["c++17", "c++20"]:
                 with self.subTest(compiler=compiler, standard=standard):
+                    if not shutil.which(compiler):
+                        missing(f"{compiler} (Debian's {package})")
                     result = run(compiler, f"-std={standard}", "-Wall", "-Wextra", "-Werror",
                                  "-pedantic", "-fsyntax-only",
                                  f"-I{os.path.join(self.prefix, 'include')}", alone)
@@ -159,12 +163,12 @@ class Library(unittest.TestCase):
         """abidiff's report of this library against a version's ABI, as abidw wrote it from
         that library's debug information; abidiff needs this one's too."""
         if not shutil.which("abidiff"):
-            self.skipTest("abidiff (Debian's abigail-tools) is not installed")
+            missing("abidiff (Debian's abigail-tools)")
         library = os.path.join(self.libdir, SONAME)
         if ".debug_info" not in run("readelf", "-S", "-W", library).stdout:
-            self.skipTest("skipped: the library was built without debug information (as "
-                          "CMAKE_BUILD_TYPE=Release builds it), from which abidiff reads its "
-                          "types; RelWithDebInfo, as the test command builds, or Debug has it")
+            missing("the library's debug information, from which abidiff reads its types "
+                    "(CMAKE_BUILD_TYPE=Release leaves it out; RelWithDebInfo, as the test "
+                    "command builds, or Debug has it)")
         reference = os.path.join(self.tmp, f"zelkrin-{version}.abi")
         with lzma.open(os.path.join(HERE, f"zelkrin-{version}.abi.xz")) as packed, \
                 open(reference, "wb") as f:

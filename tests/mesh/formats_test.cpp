@@ -271,10 +271,11 @@ TEST(GltfFile, SeedAndGenerationAreIntegersInTheRootNodesExtras) {
     }
 }
 
-// An STL's header holds the traits where they fit after any program's name, so that the
-// library's and the exporter's hold them alike, and says that they are left out where they
-// do not, in words that fit whole after the longest seed and generation.
-TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
+// An STL's header is its text, then NULs to its 80 bytes, at least one (readers print it as
+// a C string): the traits where they fit after any program's name, so that the library's
+// and the exporter's hold them alike, else a note that they are left out, in words that
+// fit whole after the longest name, seed and generation.
+TEST(StlFile, TheHeaderIsItsTextThenNulsWithTheTraitsAlikeWhicheverProgramWrites) {
     const struct {
         std::uint32_t seed;
         int generation;
@@ -282,8 +283,9 @@ TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
         const char* end;
     } cases[] = {
         {5, 1, "{}", ", millimetres, Z up"},
-        {5, 1, R"({"stemBulgeHeight": -4.5})", R"(, traits {"stemBulgeHeight": -4.5})"},
-        {5, 1, R"({"stemBulgeHeight": -4.25})", ", traits left out"},  // one character more
+        {4294967295u, 1000000, "{}", ", millimetres, Z up"},
+        {5, 1, R"({"stemBulgeHeight": -4})", R"(, traits {"stemBulgeHeight": -4})"},
+        {5, 1, R"({"stemBulgeHeight": -4.5})", ", traits left out"},  // one NUL short
         {5, 1, R"({"capWidth": 9.5, "capHue": 120})", ", traits left out"},
         {4294967295u, 1000000, R"({"spotCount": 3})", ", traits left out"},
     };
@@ -292,12 +294,13 @@ TEST(StlFile, TheHeaderHoldsTheTraitsAlikeWhicheverProgramWrites) {
         mesh.seed = c.seed;
         mesh.generation = c.generation;
         mesh.traits = traitsFromJson(c.traits);
-        for (const std::string program : {"libzelkrin 4.0.0", "zelkrin-export 4.0.0"}) {
+        for (const std::string program :
+             {"libzelkrin 4.0.0", "zelkrin-export 4.0.0", "zelkrin-export 99.99.99"}) {
             SCOPED_TRACE(program + " " + c.traits);
             std::string expected = program + ": seed " + std::to_string(c.seed) + ", generation " +
                                    std::to_string(c.generation) + c.end;
-            ASSERT_LE(expected.size(), 80u);
-            expected.resize(80, ' ');
+            ASSERT_LT(expected.size(), 80u);
+            expected.resize(80, '\0');
             EXPECT_EQ(stlFile(mesh, program).substr(0, 80), expected);
         }
     }

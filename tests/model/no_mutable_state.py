@@ -5,8 +5,8 @@ import subprocess
 import sys
 
 library = sys.argv[1]
-out = subprocess.run(["nm", "-C", "--defined-only", library], check=True, capture_output=True,
-                     text=True).stdout
+out = subprocess.run(["nm", "-C", "--defined-only", library], check=True,
+                     capture_output=True).stdout.decode(errors="replace")
 writable = [line for line in out.splitlines()
             if len(line.split(maxsplit=2)) == 3 and line.split(maxsplit=2)[1] in "BbDdGgSsVv"]
 # DW.ref.__gxx_personality_v0 is the compiler's pointer to the C++ unwinder, not state.

@@ -16,6 +16,8 @@ import tempfile
 import unittest
 import zipfile
 
+from tool_output import run_tool
+
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 # A file that names the wheel, whose platform tag is known once its libraries are built.
 WHEEL_NAMED_IN = os.environ.get("ZELKRIN_WHEEL_NAMED_IN", "")
@@ -318,9 +320,8 @@ class Package(unittest.TestCase):
             folder = os.path.join(cls.tmp, "environment-" + name)
             subprocess.run([PYTHON, "-m", "venv", *options, folder], check=True, timeout=300)
             python = os.path.join(folder, "bin", "python")
-            installed = subprocess.run([python, "-m", "pip", "install", "--no-index",
-                                        "--disable-pip-version-check", cls.wheel],
-                                       capture_output=True, text=True, timeout=300)
+            installed = run_tool([python, "-m", "pip", "install", "--no-index",
+                                  "--disable-pip-version-check", cls.wheel], timeout=300)
             assert installed.returncode == 0, installed.stdout + installed.stderr
             cls.pythons[name] = python
 
@@ -330,9 +331,8 @@ class Package(unittest.TestCase):
 
     def run_in(self, environment, script, *args):
         # From a folder of its own, so that nothing but the installed package is found.
-        ran = subprocess.run([self.pythons[environment], "-c", script, *args],
-                             capture_output=True, text=True, cwd=self.tmp, timeout=600,
-                             env={"PATH": os.environ["PATH"], "HOME": self.tmp})
+        ran = run_tool([self.pythons[environment], "-c", script, *args], cwd=self.tmp,
+                       timeout=600, env={"PATH": os.environ["PATH"], "HOME": self.tmp})
         self.assertEqual(ran.returncode, 0, ran.stderr)
         return json.loads(ran.stdout)
 
@@ -358,8 +358,7 @@ class Package(unittest.TestCase):
         folder = tempfile.mkdtemp(dir=self.tmp)
         report = self.run_in("plain", WRITER, folder, json.dumps(CASES))
         self.assertTrue(report["module"].startswith(self.tmp), report["module"])
-        version = subprocess.run([EXPORTER, "--version"], capture_output=True,
-                                 text=True).stdout.split()[-1]
+        version = run_tool([EXPORTER, "--version"]).stdout.split()[-1]
         self.assertEqual(report["version"], version)
         for case in CASES:
             with self.subTest(case=case):
@@ -403,8 +402,8 @@ class Package(unittest.TestCase):
         folder = tempfile.mkdtemp(dir=self.tmp)
         for environment in ["plain", "numpy"]:
             with self.subTest(environment):
-                ran = subprocess.run([self.pythons[environment], "-c", script],
-                                     capture_output=True, text=True, cwd=folder, timeout=300)
+                ran = run_tool([self.pythons[environment], "-c", script], cwd=folder,
+                               timeout=300)
                 self.assertEqual(ran.returncode, 0, ran.stderr)
                 self.assertRegex(ran.stdout, r"^\(\d+, 3\)\n$")
                 with open(os.path.join(folder, "cap.glb"), "rb") as f:
@@ -594,8 +593,8 @@ class Package(unittest.TestCase):
         self.assertEqual(report["ranges"]["capWidth"], [7, 10.5])
         self.assertEqual(report["ranges"]["spots"], {"place": [0, 1], "size": [0.5, 3]})
         for name, traits in report["presets"].items():
-            printed = subprocess.run([EXPORTER, "--preset", name, "--seed", "1", "--print-traits"],
-                                     capture_output=True, text=True, check=True).stdout
+            printed = run_tool([EXPORTER, "--preset", name, "--seed", "1", "--print-traits"],
+                               check=True).stdout
             for trait, value in traits.items():
                 self.assertEqual(json.loads(printed)[trait], value, (name, trait))
 

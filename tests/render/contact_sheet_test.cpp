@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "render/failure.h"
+#include "requirements.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int allowedProcessors() {
 // then renders on every processor the caller may use.
 TEST(ContactSheet, WorkersStartOnAProcessorEachAndRenderOnAll) {
     const int processors = allowedProcessors();
-    if (processors < 2) GTEST_SKIP() << "needs two processors or more; this has " << processors;
+    if (processors < 2) ZELKRIN_NOT_HERE("needs two processors or more; this has " << processors);
     const int jobs = std::min(4, processors);
     std::set<int> startedOn;
     SheetWork work;

@@ -12,10 +12,10 @@ with tempfile.TemporaryDirectory() as dir:
     for jobs in ["1", "6"]:
         path = os.path.join(dir, f"sheet-{jobs}.png")
         result = subprocess.run([exporter, "-q", "--seed", "4294967290", "--count", "24", "--size",
-                                 "96x96", "--jobs", jobs, path], capture_output=True, text=True,
-                                timeout=600)
+                                 "96x96", "--jobs", jobs, path], capture_output=True, timeout=600)
         if result.returncode != 0:
-            sys.exit(f"--jobs {jobs} exited with {result.returncode}:\n{result.stderr}")
+            sys.exit(f"--jobs {jobs} exited with {result.returncode}:\n"
+                     f"{result.stderr.decode(errors='replace')}")
         with open(path, "rb") as f:
             files.append(f.read())
     if files[0] != files[1]:

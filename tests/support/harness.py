@@ -12,6 +12,8 @@ import subprocess
 import time
 import unittest
 
+from tool_output import run_tool
+
 VIEWER = os.environ.get("ZELKRIN_VIEWER", "")
 PROBE = os.environ.get("ZELKRIN_PROBE", "")
 
@@ -39,7 +41,7 @@ def wait_until(condition, timeout=TIMEOUT, what="condition"):
 
 def cap_colors(count):
     """The cap colours of the first `count` toadstools of the fixed seed."""
-    out = subprocess.run([PROBE, str(SEED), str(count)], check=True, capture_output=True, text=True)
+    out = run_tool([PROBE, str(SEED), str(count)], check=True)
     return [tuple(float(v) for v in line.split()) for line in out.stdout.splitlines()]
 
 
@@ -82,8 +84,7 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name, LIBGL_ALWAYS_SOFTWARE="1", TZ="UTC")
 
     def run(self, *args, check=True):
-        return subprocess.run(list(args), env=self.env, check=check, capture_output=True,
-                              text=True, timeout=TIMEOUT)
+        return run_tool(list(args), env=self.env, check=check, timeout=TIMEOUT)
 
     def window_geometry(self, *xwininfo_args):
         """(left, top, width, height) of a mapped window, or None while it is not shown."""
@@ -186,7 +187,10 @@ class Viewer:
         if self.process.poll() is not None:
             message = self.process.stderr.read().decode(errors="replace")
             raise AssertionError(f"viewer ended early with {self.process.returncode}: {message}")
-        out = self.display.run("xdotool", "search", "--name", f"^{WINDOW_TITLE}$", check=False)
+        # The window is named when it is created and shown only later, once the viewer has
+        # compiled its lists and entered its loop; import cannot read one not yet shown.
+        out = self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                               f"^{WINDOW_TITLE}$", check=False)
         return out.stdout.split()[0] if out.stdout.strip() else None
 
     def _drawn(self):

@@ -15,6 +15,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
+from requirements import missing, needs  # noqa: E402
+from tool_output import run_tool  # noqa: E402
 
 PACKAGE = os.environ.get("ZELKRIN_WEB", "")
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
@@ -96,9 +98,9 @@ class StaticServer:
     def __init__(self, folder):
         self.process = subprocess.Popen(
             [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"],
-            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         # It says its port once it listens.
-        line = self.process.stdout.readline()
+        line = self.process.stdout.readline().decode(errors="replace")
         self.port = int(line.split(" port ")[1].split()[0])
 
     def close(self):
@@ -106,14 +108,12 @@ class StaticServer:
         self.process.wait(timeout=30)
 
 
-@unittest.skipIf(CHROMIUM is None, "skipped: Chromium (Debian's chromium) is not installed; "
-                                   "the page is not tried")
+@needs(CHROMIUM, "Chromium (Debian's chromium)")
 class Page(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not os.path.exists(os.path.join(PACKAGE, "page", "page.js")):
-            raise unittest.SkipTest("skipped: the page is not built (the target web needs "
-                                    "Emscripten)")
+            missing("the built page (the target web, which needs Emscripten)")
         cls.tmp = tempfile.mkdtemp(prefix="zelkrin-page-")
         # The package under /web/ and the test's own files beside it.
         os.symlink(PACKAGE, os.path.join(cls.tmp, "web"))
@@ -133,11 +133,10 @@ class Page(unittest.TestCase):
         """What a script of this folder reports after driving Chromium over the page."""
         folder = tempfile.mkdtemp(dir=self.tmp)
         url = f"http://127.0.0.1:{self.server.port}/web/page/{page}"
-        ran = subprocess.run(["node", os.path.join(HERE, script), NODE_MODULES, CHROMIUM, url,
-                              folder, json.dumps(steps)],
-                             capture_output=True, text=True, timeout=600)
+        ran = run_tool(["node", os.path.join(HERE, script), NODE_MODULES, CHROMIUM, url,
+                        folder, json.dumps(steps)], timeout=600)
         if ran.returncode != 0 and "Failed to launch" in ran.stderr:
-            self.skipTest(f"skipped: Chromium cannot run here: {ran.stderr.strip()[:300]}")
+            missing(f"a Chromium that starts ({ran.stderr.strip()[:300]})")
         self.assertEqual(ran.returncode, 0, ran.stderr)
         report = json.loads(ran.stdout)
         self.assertEqual(report["errors"], [])

@@ -7,9 +7,11 @@ import json
 import os
 import random
 import shutil
-import subprocess
 import tempfile
 import unittest
+
+from requirements import needs
+from tool_output import run_tool
 
 PACKAGE = os.environ.get("ZELKRIN_WEB", "")
 DIGESTS = os.environ.get("ZELKRIN_LIBRARY_DIGESTS", "")
@@ -28,7 +30,7 @@ TABLE += [(5, 1, "256,64,16", 1.0), (4294967295, 2, "128,32,8", 0.37)]
 
 def run(*args, **kwargs):
     kwargs.setdefault("timeout", 600)
-    return subprocess.run(list(args), capture_output=True, text=True, check=True, **kwargs)
+    return run_tool(list(args), check=True, **kwargs)
 
 
 def digests(command, cases):
@@ -37,9 +39,7 @@ def digests(command, cases):
     return run(*command, input=lines).stdout.split()
 
 
-@unittest.skipIf(shutil.which("emcc") is None,
-                 "skipped: Emscripten (Debian's emscripten) is not installed; the web package "
-                 "is not built")
+@needs(shutil.which("emcc"), "Emscripten (Debian's emscripten)")
 class WebPackage(unittest.TestCase):
     def web_digests(self, cases):
         return digests(["node", os.path.join(HERE, "web_digests.mjs"), PACKAGE], cases)

@@ -12,27 +12,39 @@ import tempfile
 import unittest
 import zipfile
 
+from requirements import needs
+from tool_output import run_tool
+
 WINDOWS = os.environ.get("ZELKRIN_WINDOWS_DIR", "")
 C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
 WHEEL_NAMED_IN = os.environ.get("ZELKRIN_WHEEL_NAMED_IN", "")
 WINDOWS_WHEEL = os.environ.get("ZELKRIN_WINDOWS_WHEEL", "")
 ADDON_ZIP = os.environ.get("ZELKRIN_ADDON_ZIP", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
-WINE = shutil.which("wine")
 OBJDUMP = shutil.which("x86_64-w64-mingw32-objdump")
 C_HEADER = os.path.join(HERE, "..", "..", "include", "zelkrin", "zelkrin_c.h")
 
 
+def wine():
+    """Wine's loader: `wine` where Debian's package wine puts it on PATH, else the 64-bit
+    loader that Debian's wine64 alone installs outside PATH."""
+    for found in [shutil.which("wine"), shutil.which("wine64"), "/usr/lib/wine/wine64"]:
+        if found and os.access(found, os.X_OK):
+            return found
+    return None
+
+
+WINE = wine()
+
+
 def exported(library_dll):
-    listing = subprocess.run([OBJDUMP, "-p", library_dll], capture_output=True, text=True,
-                             check=True).stdout
+    listing = run_tool([OBJDUMP, "-p", library_dll], check=True).stdout
     table = listing.split("[Ordinal/Name Pointer] Table", 1)[1].split("\n\n", 1)[0]
     return (sorted(re.findall(r"\] (\w+)", table)),
             sorted(re.findall(r"DLL Name: (\S+)", listing)))
 
 
-@unittest.skipIf(OBJDUMP is None, "skipped: MinGW-w64 (Debian's g++-mingw-w64-x86-64) is not "
-                                  "installed; the Windows library is not built")
+@needs(OBJDUMP, "MinGW-w64 (Debian's g++-mingw-w64-x86-64)")
 class WindowsLibrary(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -52,8 +64,7 @@ class WindowsLibrary(unittest.TestCase):
         self.assertEqual(names, declared)
         self.assertEqual(needs, ["KERNEL32.dll", "msvcrt.dll"])
 
-    @unittest.skipIf(WINE is None, "skipped: Wine (Debian's wine64) is not installed; the "
-                                   "Windows library is not run")
+    @needs(WINE, "Wine (Debian's wine64)")
     def test_under_wine_it_writes_the_linux_librarys_files(self):
         ours, theirs = (os.path.join(self.tmp, name) for name in ["linux", "windows"])
         os.makedirs(ours)
