@@ -266,7 +266,7 @@ def comparable(name, data, generator=None):
         text, binary = glb_chunks(data)
         return renamed(text), binary
     if name.endswith(".stl"):
-        return renamed(data[:80]).rstrip(b" ").ljust(80, b" ") + data[80:]
+        return renamed(data[:80]).rstrip(b"\0").ljust(80, b"\0") + data[80:]
     data = renamed(data)
     if name.endswith(".obj"):
         return re.sub(rb"(?m)^# Y up, .*\n", b"", data, count=1)
