@@ -3,12 +3,12 @@
 // pixels either frame covers, those off by more than 16/255 in a channel, those that one
 // frame covers and the other does not (the outline's difference) and the farthest of them
 // from the first frame's outline in steps of a pixel, the length of that outline, and the
-// level of detail the page names.
+// level of detail the page names and the triangles it drew.
 //   node level_frames.mjs NODE_MODULES CHROMIUM PAGE_URL JOB_JSON
 // JOB_JSON: {"files": ["/finest.glb", "/levels.glb", ...], "zooms": [0.5, 1, 3, ...],
 //            "turn": [dx, dy]}   (an optional left drag before the zooms, in pixels)
-// Prints JSON: {"frames": [{"file", "zoom", "level", "covered", "differing", "outline",
-//                           "deepest", "edge"}], "errors"}.
+// Prints JSON: {"frames": [{"file", "zoom", "level", "triangles", "covered", "differing",
+//                           "outline", "deepest", "edge"}], "errors"}.
 import { createRequire } from "node:module";
 import path from "node:path";
 
@@ -40,7 +40,8 @@ async function frame(page) {
     const context = copy.getContext("2d");
     context.drawImage(canvas, 0, 0);
     const { data } = context.getImageData(0, 0, copy.width, copy.height);
-    return { pixels: Array.from(data), level: document.getElementById("level").textContent };
+    return { pixels: Array.from(data), level: document.getElementById("level").textContent,
+             triangles: Number(canvas.dataset.triangles) };
   });
 }
 
@@ -132,7 +133,7 @@ const reference = await framesOf(job.files[0]);
 const report = [];
 for (const file of job.files) {
   const frames = file === job.files[0] ? reference : await framesOf(file);
-  frames.forEach((f, k) => report.push({ file, zoom: f.zoom, level: f.level,
+  frames.forEach((f, k) => report.push({ file, zoom: f.zoom, level: f.level, triangles: f.triangles,
                                          ...compared(f, reference[k], 640, 480) }));
 }
 await browser.close();

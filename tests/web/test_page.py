@@ -400,7 +400,9 @@ class Page(unittest.TestCase):
             subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--lods", ",".join(map(str, chain)),
                             os.path.join(self.tmp, names["chain"])], check=True, timeout=120)
             with open(os.path.join(self.tmp, names["chain"]), "rb") as f:
-                coverages = glb_document(f.read())["nodes"][0]["extras"]["MSFT_screencoverage"]
+                document = glb_document(f.read())
+            coverages = document["nodes"][0]["extras"]["MSFT_screencoverage"]
+            triangles = level_triangles(document)
             frames = self.level_frames({"files": [f"/{names['finest']}", f"/{names['chain']}"],
                                         "zooms": zooms})
             drawn = [f for f in frames if f["file"] == f"/{names['chain']}"]
@@ -411,7 +413,8 @@ class Page(unittest.TestCase):
             for frame in drawn:
                 with self.subTest(seed=seed, zoom=frame["zoom"]):
                     k = level_of(frame["zoom"] / 4, coverages)
-                    self.assertEqual(frame["level"], f"LOD{k} of 4, detail {chain[k]}")
+                    self.assertEqual((frame["level"], frame["triangles"]),
+                                     (f"LOD{k} of 4, detail {chain[k]}", triangles[k]))
                     # Where a level is a step too coarse for its size, its outline strays by
                     # 0.33 pixels and more on average (detail 32 at zoom 2.9, 16 at 0.7).
                     if frame["zoom"] >= 0.5:

@@ -344,6 +344,7 @@ function draw() {
   // What the renderer holds, for a look from outside the page (its tests among them).
   canvas.dataset.geometries = String(renderer.info.memory.geometries);
   canvas.dataset.programs = String(renderer.info.programs.length);
+  canvas.dataset.triangles = String(renderer.info.render.triangles);
   canvas.dataset.frames = String(Number(canvas.dataset.frames ?? 0) + 1);
 }
 
