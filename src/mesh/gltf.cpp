@@ -299,12 +299,26 @@ void addCapTexture(GltfModel& model, const std::string& png) {
     model.append("textures", {{"sampler", sampler}, {"source", image}});
 }
 
-// A level of detail suits the screen while a sector stays about as wide as the viewer's
-// detail 64 shows it in a frame the toadstool fills: each level down to the coverage at
-// which the next level's detail does.
+// A level of detail serves while its facets lie within a pixel of the toadstool's surface.
+// Their greatest distance from it falls as the square of the detail, and at detail 64 it is
+// 1/800 of the toadstool's height (bench/lod_quality: a Hausdorff distance of 0.0125 from
+// detail 512's surface on a toadstool 10 units tall), so detail d serves a toadstool up to
+// 800 (d / 64)^2 pixels tall. Its screen coverage is that height's share of a screen 1080
+// pixels high, on which the level then shows no edge more than a pixel from where the
+// finest level shows it.
+constexpr double pixelsTallServedByDetail64 = 800;
+constexpr double referenceScreenPixels = 1080;
+
+double coverageServedBy(int detail) {
+    const double ratio = detail / double(defaultDetail);
+    return pixelsTallServedByDetail64 * ratio * ratio / referenceScreenPixels;
+}
+
+// Each level serves from the coverage at which the next, coarser one no longer does; the
+// last down to nothing.
 double screenCoverage(const std::vector<int>& details, size_t level) {
     if (level + 1 == details.size()) return 0.0;
-    return double(details[level + 1]) / defaultDetail;
+    return coverageServedBy(details[level + 1]);
 }
 
 std::string base64(const std::string& bytes) {

@@ -1,83 +1,107 @@
-// The library for JavaScript: grow, buildMesh and gltfBytes as the package's module gives
-// them. A grown toadstool crosses as a handle that index.js owns and frees; every other
-// value as a plain JavaScript value or a typed array copied out of the module's memory. A
-// bad argument throws a RangeError or TypeError in the exporter's words, under the
-// package's names.
+// The library for JavaScript, as index.js calls it: index.js checks every argument first and
+// hands over only values of the types these functions take, so that nothing here reads a
+// JavaScript value that could throw. A grown toadstool crosses as a handle that index.js
+// owns and frees; every other value as a plain JavaScript value or a typed array copied out
+// of the module's memory.
+//
+// Nothing is thrown out of the module: a JavaScript error thrown across its frames unwinds
+// none of them, and an uncaught C++ exception reaches JavaScript as a bare number, so that
+// either leaves behind what the frames held (their stack and their heap) until the module
+// runs out of memory. A call the library refuses returns { error, kind } instead, and
+// index.js throws it.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <zelkrin/zelkrin.h>
 
-#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "mesh/file_mesh.h"
+#include "model/traits.h"
 #include "model/traits_json.h"
 
 namespace {
 
 using emscripten::val;
-using zelkrin::internal::detailRangeText;
-using zelkrin::internal::scaleRangeText;
 
-[[noreturn]] void fail(const char* kind, const std::string& message) {
-    val::global(kind).new_(message).throw_();
+// The library's message under the package's name of the function: "zelkrin::grow: …"
+// becomes "grow: …".
+std::string packageMessage(const std::string& message) {
+    const std::string library = "zelkrin::";
+    return message.rfind(library, 0) == 0 ? message.substr(library.size()) : message;
 }
 
-// A number, or a TypeError in the exporter's words that says what was given instead.
-double number(const val& value, const std::string& name, const std::string& range) {
-    const std::string type = value.typeOf().as<std::string>();
-    if (type == "undefined") fail("TypeError", name + " must be " + range + ", not left out");
-    if (type != "number") {
-        const char* article = type == "object" ? "an " : "a ";
-        fail("TypeError", name + " must be " + range + ", not " + article + type);
-    }
-    return value.as<double>();
+val refusal(const char* kind, const std::string& message) {
+    val out = val::object();
+    out.set("error", message);
+    out.set("kind", std::string(kind));
+    return out;
 }
 
-// A whole number in [low, high], or a TypeError or RangeError in the exporter's words.
-double wholeNumber(const val& value, const std::string& name, double low, double high) {
-    const std::string range = "a whole number from " + std::to_string((long long)low) + " to " +
-                              std::to_string((long long)high);
-    const double n = number(value, name, range);
-    if (!(n >= low && n <= high) || std::floor(n) != n) {
-        fail("RangeError",
-             name + " must be " + range + ", not " + value.call<std::string>("toString"));
-    }
-    return n;
-}
-
-// The library's call, its std::invalid_argument thrown on as a RangeError under the
-// package's own name of the function.
+// { value: call() }, or the library's refusal: a RangeError for an argument it refuses, an
+// Error for anything else (memory that cannot be had among them).
 template <typename Call>
-auto checked(Call call) {
+val outcome(const char* function, Call call) {
     try {
-        return call();
+        val out = val::object();
+        out.set("value", call());
+        return out;
     } catch (const std::invalid_argument& e) {
-        const std::string message = e.what();
-        const std::string library = "zelkrin::";
-        fail("RangeError",
-             message.rfind(library, 0) == 0 ? message.substr(library.size()) : message);
+        return refusal("RangeError", packageMessage(e.what()));
+    } catch (const std::bad_alloc&) {
+        return refusal("Error", std::string(function) + ": out of memory");
+    } catch (const std::exception& e) {
+        return refusal("Error", std::string(function) + ": " + e.what());
     }
 }
 
-// The traits that index.js hands over as JSON, which it wrote from the caller's object.
-zelkrin::Traits traitsFromText(const val& json) {
-    if (json.isUndefined()) return {};
+template <typename T>
+val pair(T low, T high) {
+    val out = val::array();
+    out.call<void>("push", low);
+    out.call<void>("push", high);
+    return out;
+}
+
+// The ranges that index.js checks the arguments against, as <zelkrin/limits.h> states them.
+val limits() {
+    val out = val::object();
+    out.set("seed", pair<double>(0, std::numeric_limits<std::uint32_t>::max()));
+    out.set("generation", pair(zelkrin::firstGeneration, zelkrin::lastGeneration));
+    out.set("detail", pair(zelkrin::smallestDetail, zelkrin::largestDetail));
+    out.set("scale", pair(zelkrin::smallestScale, zelkrin::largestScale));
+    out.set("scaleText", zelkrin::internal::scaleRangeText());
+    return out;
+}
+
+// The names of the colour traits, which index.js checks to be colours; the number traits are
+// those of traitRanges.
+val colorTraitNames() {
+    val names = val::array();
+    for (const auto& trait : zelkrin::internal::colorTraits()) {
+        names.call<void>("push", std::string(trait.name));
+    }
+    return names;
+}
+
+// The traits set, as JSON that index.js wrote from the caller's object, or "" for none.
+zelkrin::Traits traitsFromText(const char* call, const std::string& json) {
+    if (json.empty()) return {};
     try {
-        return zelkrin::internal::traitsFromJson(json.as<std::string>());
+        return zelkrin::internal::traitsFromJson(json);
     } catch (const std::invalid_argument& e) {
-        fail("RangeError", std::string("grow: ") + e.what());
+        throw std::invalid_argument(std::string(call) + ": " + e.what());
     }
 }
 
-zelkrin::Toadstool grow(const val& seed, const val& generation, const val& traitsJson) {
-    const auto s = std::uint32_t(wholeNumber(seed, "seed", 0, 4294967295.0));
-    const int g = int(
-        wholeNumber(generation, "generation", zelkrin::firstGeneration, zelkrin::lastGeneration));
-    const zelkrin::Traits traits = traitsFromText(traitsJson);
-    return checked([&] { return zelkrin::grow(s, g, traits); });
+val grow(double seed, int generation, const std::string& traitsJson) {
+    return outcome("grow", [&] {
+        return zelkrin::grow(std::uint32_t(seed), generation, traitsFromText("grow", traitsJson));
+    });
 }
 
 // Every trait of a grown toadstool, each trait's range and the presets, as JSON.
@@ -109,35 +133,16 @@ val describe(const zelkrin::Toadstool& t) {
     return out;
 }
 
-zelkrin::MeshOptions meshOptionsOf(const val& options) {
-    zelkrin::MeshOptions o;
-    if (options.isUndefined()) return o;
-    if (!options["scale"].isUndefined()) {
-        o.scale = number(options["scale"], "scale", "a number from " + scaleRangeText());
-        if (!zelkrin::internal::isUsableScale(o.scale)) {
-            fail("RangeError", "scale must be a number from " + scaleRangeText() + ", not " +
-                                   options["scale"].call<std::string>("toString"));
-        }
-    }
-    if (!options["detail"].isUndefined()) {
-        o.detail = int(wholeNumber(options["detail"], "detail", zelkrin::smallestDetail,
-                                   zelkrin::largestDetail));
-    }
-    const val origin = options["origin"];
-    if (!origin.isUndefined()) {
-        const std::string name = origin.isString() ? origin.as<std::string>() : "";
-        if (name != "foot" && name != "centre") {
-            fail("TypeError", "origin must be \"foot\" or \"centre\"");
-        }
-        o.origin = name == "foot" ? zelkrin::Origin::foot : zelkrin::Origin::centre;
-    }
-    return o;
-}
-
 template <typename T>
 val typedArray(const std::vector<T>& values) {
     // A view of the module's memory, copied out: the vector goes when the call ends.
     return val(emscripten::typed_memory_view(values.size(), values.data())).call<val>("slice");
+}
+
+val bytesValue(const std::string& bytes) {
+    return val(emscripten::typed_memory_view(bytes.size(),
+                                             reinterpret_cast<const unsigned char*>(bytes.data())))
+        .call<val>("slice");
 }
 
 val meshValue(const zelkrin::Mesh& mesh) {
@@ -159,71 +164,58 @@ val meshValue(const zelkrin::Mesh& mesh) {
     return out;
 }
 
-val buildMesh(const zelkrin::Toadstool& t, const val& options) {
-    const zelkrin::MeshOptions o = meshOptionsOf(options);
-    return meshValue(checked([&] { return zelkrin::buildMesh(t, o); }));
+zelkrin::Origin originOf(bool centre) {
+    return centre ? zelkrin::Origin::centre : zelkrin::Origin::foot;
 }
 
-template <typename T>
-std::vector<T> numbers(const val& array) {
-    if (array.isUndefined() || array.isNull()) return {};
-    return emscripten::convertJSArrayToNumberVector<T>(array);
+val buildMesh(const zelkrin::Toadstool& t, double scale, int detail, bool centre) {
+    return outcome("buildMesh", [&] {
+        return meshValue(zelkrin::buildMesh(t, {scale, detail, originOf(centre)}));
+    });
 }
 
-zelkrin::Mesh meshOf(const val& m) {
-    if (m.typeOf().as<std::string>() != "object" || m.isNull() ||
-        !val::global("Array").call<bool>("isArray", m["parts"])) {
-        fail("TypeError", "the mesh must be what buildMesh returns, with its parts");
-    }
-    zelkrin::Mesh mesh{std::uint32_t(wholeNumber(m["seed"], "seed", 0, 4294967295.0)),
-                       int(wholeNumber(m["generation"], "generation", 0, 2147483647.0)),
-                       {}};
-    const val parts = m["parts"];
-    for (unsigned i = 0; i < parts["length"].as<unsigned>(); ++i) {
+// A caller's mesh as index.js hands it over: each part's name a string, its colour a
+// Float32Array of three, its positions, normals and texture coordinates Float32Arrays and
+// its indices a Uint32Array.
+zelkrin::Mesh meshOf(double seed, int generation, const val& parts) {
+    zelkrin::Mesh mesh{std::uint32_t(seed), generation, {}};
+    const unsigned count = parts["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i) {
         const val p = parts[i];
         zelkrin::Part part;
-        part.name = p["name"].isString() ? p["name"].as<std::string>() : "";
-        const std::vector<float> color = numbers<float>(p["color"]);
-        if (color.size() != 3) fail("TypeError", "a part's color must be three numbers");
-        part.color = {color[0], color[1], color[2]};
-        part.positions = numbers<float>(p["positions"]);
-        part.normals = numbers<float>(p["normals"]);
-        part.uvs = numbers<float>(p["uvs"]);
-        part.indices = numbers<std::uint32_t>(p["indices"]);
+        part.name = p["name"].as<std::string>();
+        const std::vector<float> color =
+            emscripten::convertJSArrayToNumberVector<float>(p["color"]);
+        part.color = {color.at(0), color.at(1), color.at(2)};
+        part.positions = emscripten::convertJSArrayToNumberVector<float>(p["positions"]);
+        part.normals = emscripten::convertJSArrayToNumberVector<float>(p["normals"]);
+        part.uvs = emscripten::convertJSArrayToNumberVector<float>(p["uvs"]);
+        part.indices = emscripten::convertJSArrayToNumberVector<std::uint32_t>(p["indices"]);
         mesh.parts.push_back(std::move(part));
     }
     return mesh;
 }
 
-val gltfBytes(const val& mesh, bool binary) {
-    const zelkrin::Mesh m = meshOf(mesh);
-    const std::string bytes = checked([&] { return zelkrin::gltfBytes(m, binary); });
-    return val(emscripten::typed_memory_view(bytes.size(),
-                                             reinterpret_cast<const unsigned char*>(bytes.data())))
-        .call<val>("slice");
+// The mesh's traits come as JSON, as index.js wrote them from the mesh's own, so that its
+// file records them.
+val gltfBytes(double seed, int generation, const std::string& traitsJson, const val& parts,
+              bool binary) {
+    return outcome("gltfBytes", [&] {
+        zelkrin::Mesh mesh = meshOf(seed, generation, parts);
+        mesh.traits = traitsFromText("gltfBytes", traitsJson);
+        return bytesValue(zelkrin::gltfBytes(mesh, binary));
+    });
 }
 
-// Levels of detail, finest first, as the library writes them; options.scale as buildMesh's,
-// options.binary true unless false.
-val gltfLodBytes(const zelkrin::Toadstool& t, const val& details, const val& options) {
-    if (!val::global("Array").call<bool>("isArray", details)) {
-        fail("TypeError", "the details must be an array of details, finest first");
-    }
-    std::vector<int> levels;
-    for (unsigned i = 0; i < details["length"].as<unsigned>(); ++i) {
-        levels.push_back(int(
-            wholeNumber(details[i], "a detail", zelkrin::smallestDetail, zelkrin::largestDetail)));
-    }
-    const zelkrin::MeshOptions mesh = meshOptionsOf(options);
-    const bool binary =
-        options.isUndefined() || options["binary"].isUndefined() || options["binary"].as<bool>();
-    const std::string bytes = checked([&] {
-        return zelkrin::gltfLodBytes(t, levels, mesh.scale, zelkrin::GltfOptions{binary, false},
-                                     mesh.origin);
+// Levels of detail, finest first, as the library writes them; `details` an array of whole
+// numbers.
+val gltfLodBytes(const zelkrin::Toadstool& t, const val& details, double scale, bool centre,
+                 bool binary) {
+    return outcome("gltfLodBytes", [&] {
+        const std::vector<int> levels = emscripten::convertJSArrayToNumberVector<int>(details);
+        return bytesValue(zelkrin::gltfLodBytes(
+            t, levels, scale, zelkrin::GltfOptions{binary, false}, originOf(centre)));
     });
-    return val(emscripten::typed_memory_view(bytes.size(),
-                                             reinterpret_cast<const unsigned char*>(bytes.data())))
-        .call<val>("slice");
 }
 
 std::string version() {
@@ -235,6 +227,8 @@ std::string version() {
 EMSCRIPTEN_BINDINGS(zelkrin) {
     // A grown toadstool, held by the value that index.js's grow gives and freed with it.
     emscripten::class_<zelkrin::Toadstool>("GrownToadstool");
+    emscripten::function("limits", &limits);
+    emscripten::function("colorTraitNames", &colorTraitNames);
     emscripten::function("grow", &grow);
     emscripten::function("describe", &describe);
     emscripten::function("traitsOf", &allTraits);

@@ -63,14 +63,24 @@ export interface Part {
 export interface Mesh {
   seed: number;
   generation: number;
+  /** The traits set of the toadstool it was built from ({} for none). */
+  traits: Traits;
   /** cap, spots, stem. */
   parts: Part[];
 }
 
+/**
+ * Every function checks its arguments and throws, once, a TypeError for one of the wrong
+ * kind (a string, a BigInt or a Map where a number or a plain object is wanted, an option
+ * that is none) or a RangeError for one of the right kind that the library does not take,
+ * its message naming the function and the argument: "grow: generation must be a whole
+ * number from 1 to 1000000, not 1.5". A call that fails leaves the package as it was.
+ */
 export interface Zelkrin {
   /**
-   * Throws a TypeError or RangeError for a seed or generation that is not one, and a
-   * RangeError naming the trait for a trait out of its range, unknown or of the wrong kind.
+   * Throws for a seed or generation that is not one, and for traits that are not a plain
+   * object: a TypeError naming the trait for a trait of the wrong kind, a RangeError for one
+   * out of its range or unknown.
    */
   grow(seed: number, generation: number, traits?: Traits): Toadstool;
   /** Every trait of the toadstool, the seed's and those set. */
@@ -79,17 +89,24 @@ export interface Zelkrin {
   traitRanges(): Record<string, [number, number] | Record<string, [number, number]>>;
   /** The named looks that ship with the library, by name. */
   presets(): Record<string, Traits>;
-  /** Throws a RangeError for a scale or detail out of range. */
-  buildMesh(toadstool: Toadstool, options?: MeshOptions): Mesh;
-  /** The exporter's .glb (binary) or .gltf bytes; throws for a mesh no file could hold. */
+  /**
+   * The toadstool may also be a plain { seed, generation, traits? }, grown again for the
+   * call. Throws for options that are not MeshOptions and for a scale or detail out of range.
+   */
+  buildMesh(toadstool: Toadstool | { seed: number; generation: number; traits?: Traits },
+            options?: MeshOptions): Mesh;
+  /**
+   * The exporter's .glb (binary, the default) or .gltf bytes. A part's arrays may also be
+   * plain arrays of numbers. Throws for a mesh no file could hold, naming the part.
+   */
   gltfBytes(mesh: Mesh, binary?: boolean): Uint8Array;
   /**
    * Levels of detail in one glTF (MSFT_lod), finest first, as the C++ library writes them:
    * nodes toadstool_LOD0 …, parts cap_LOD0 …, three materials. Throws for a detail, a
-   * scale or an order of details the library refuses.
+   * scale or an order of details the library refuses. binary is true unless false.
    */
   gltfLodBytes(toadstool: Toadstool, details: number[],
-               options?: { scale?: number; binary?: boolean }): Uint8Array;
+               options?: { scale?: number; origin?: "foot" | "centre"; binary?: boolean }): Uint8Array;
   /** The library's version, as "4.0.0". */
   version(): string;
 }

@@ -9,7 +9,9 @@
 //   {"wheel": deltaY}                    turns the wheel over the frame
 //   {"presses": N, "memory": true}       N presses of r in the page, then the JS heap after
 //                                        a garbage collection and the renderer's counts
-// Prints JSON: for each visit, its name and a report of each step (after it).
+// Prints JSON: for each visit, its name and a report of each step (after it): the fields,
+// the status, the level named, the address and its traits, the traits ticked with their
+// controls' values.
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -35,6 +37,11 @@ async function seen(page) {
     status: document.getElementById("status").textContent,
     level: document.getElementById("level").textContent,
     address: location.search,
+    traits: new URLSearchParams(location.search).get("traits"),
+    // The traits whose boxes are ticked, and each one's control.
+    set: Object.fromEntries([...document.querySelectorAll("#traits input[type=checkbox]:checked")]
+      .map((box) => [box.id.slice("set-".length),
+                     document.getElementById(`trait-${box.id.slice("set-".length)}`).value])),
     frames: Number(document.getElementById("frame").dataset.frames ?? 0),
   }));
 }

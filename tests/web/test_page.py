@@ -3,6 +3,7 @@ the installed Chromium, against the exporter's picture of the same seed; and its
 drags."""
 
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -19,6 +20,7 @@ from requirements import missing, needs  # noqa: E402
 from tool_output import run_tool  # noqa: E402
 
 PACKAGE = os.environ.get("ZELKRIN_WEB", "")
+THREE = os.environ.get("ZELKRIN_THREE", "")
 EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 NODE_MODULES = os.environ.get("ZELKRIN_NODE_MODULES", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,6 +60,29 @@ def without_extras(glb):
     rest = glb[20 + length:]
     body = struct.pack("<II", len(text), 0x4E4F534A) + text + rest
     return struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body
+
+
+def glb_document(glb):
+    """The JSON of a .glb."""
+    length = struct.unpack_from("<I", glb, 12)[0]
+    return json.loads(glb[20:20 + length])
+
+
+def level_triangles(document):
+    """The triangles of each level of detail of a file, finest first."""
+    root = document["nodes"][0]
+    levels = [0, *root["extensions"]["MSFT_lod"]["ids"]]
+    def triangles(node):
+        n = document["nodes"][node]
+        own = sum(document["accessors"][p["indices"]]["count"] // 3
+                  for p in document["meshes"][n["mesh"]]["primitives"]) if "mesh" in n else 0
+        return own + sum(triangles(c) for c in n.get("children", []))
+    return [triangles(node) for node in levels]
+
+
+def level_of(coverage, coverages):
+    """The level that a file's coverages draw at a share of the screen, or -1 for none."""
+    return next((k for k, down in enumerate(coverages) if coverage >= down), -1)
 
 
 def with_black_stem(glb):
@@ -115,8 +140,10 @@ class Page(unittest.TestCase):
         if not os.path.exists(os.path.join(PACKAGE, "page", "page.js")):
             missing("the built page (the target web, which needs Emscripten)")
         cls.tmp = tempfile.mkdtemp(prefix="zelkrin-page-")
-        # The package under /web/ and the test's own files beside it.
+        # The package under /web/, three.js under /three/ and the test's own files beside them.
         os.symlink(PACKAGE, os.path.join(cls.tmp, "web"))
+        os.symlink(THREE, os.path.join(cls.tmp, "three"))
+        os.symlink(os.path.join(HERE, "lod_scene.html"), os.path.join(cls.tmp, "lod_scene.html"))
         cls.server = StaticServer(cls.tmp)
 
     @classmethod
@@ -307,16 +334,125 @@ class Page(unittest.TestCase):
                          "the file names no seed and generation, so it has no next generation")
         self.assertEqual(pressed["address"], "?glb=/bare.glb")
 
-    def test_levels_of_detail_through_the_plugin_change_with_the_zoom(self):
-        subprocess.run([EXPORTER, "-q", "--seed", str(SEEDS[1]), "--lods", "256,64,16",
-                        os.path.join(self.tmp, "levels.glb")], check=True, timeout=120)
-        visit = self.visits([{"name": "levels", "query": "glb=/levels.glb",
-                              "steps": [{"wheel": 2500}, {"wheel": -4500}]}])["levels"]
-        self.assertEqual([step["level"] for step in visit],
-                         ["LOD1 of 3, detail 64", "LOD2 of 3, detail 16", "LOD0 of 3, detail 256"])
-        # At the viewer's zoom the viewer's detail is drawn, and it alone.
-        frames = self.frames(SEEDS[1], 1, [{"name": "file"}], query="glb=/levels.glb")
-        self.assert_same_frame(read_png(frames["file"]["file"]), self.exporter_picture(SEEDS[1], 1))
+    def test_a_files_traits_show_in_the_controls_and_r_keeps_them(self):
+        traits = {"capColor": "#2a7f3b", "spotCount": 8, "capWidth": 9.5}
+        path = os.path.join(self.tmp, "file-traits.json")
+        with open(path, "w") as f:
+            json.dump(traits, f)
+        subprocess.run([EXPORTER, "-q", "--seed", "7", "--generation", "2", "--traits", path,
+                        os.path.join(self.tmp, "with-traits.glb")], check=True, timeout=120)
+        shown, pressed = self.visits([{"name": "file", "query": "glb=/with-traits.glb",
+                                       "steps": [{"key": "r"}]}])["file"]
+        controls = {name: str(value) for name, value in traits.items()}
+        self.assertEqual((shown["status"], shown["set"]), ("", controls))
+        self.assertEqual((pressed["seed"], pressed["generation"]), ("7", "3"))
+        self.assertEqual(json.loads(pressed["traits"]), traits)
+        self.assertEqual(pressed["set"], controls)
+
+    def test_a_download_stands_on_its_foot_keeps_its_traits_and_names_them(self):
+        traits = {"capColor": "#2a7f3b", "spotCount": 8, "capWidth": 9.123456789,
+                  "spots": [{"place": 0.25, "size": 2.5}, {"size": 0.5}]}
+        query = f"seed=7&generation=2&traits={urllib.parse.quote(json.dumps(traits))}"
+        download = self.visits([{"name": "download", "query": query,
+                                 "steps": [{"download": True}]}])["download"][1]["download"]
+        self.assertEqual(download["name"], "toadstool-7-2-capColor-2a7f3b-spotCount-8-"
+                                           "capWidth-9.1235-spots-p0.25s2.5_s0.5.glb")
+        with open(download["file"], "rb") as f:
+            downloaded = f.read()
+        document = glb_document(downloaded)
+        lowest = min(a["min"][1] for a in document["accessors"] if "min" in a)
+        self.assertEqual(lowest, 0)
+        self.assertEqual(document["asset"]["extras"].get("traits"), traits)
+        # The exporter's file, but for the asset's generator.
+        path = os.path.join(self.tmp, "download-traits.json")
+        with open(path, "w") as f:
+            json.dump(traits, f)
+        exported = os.path.join(self.tmp, "download-exported.glb")
+        subprocess.run([EXPORTER, "-q", "--seed", "7", "--generation", "2", "--traits", path,
+                        exported], check=True, timeout=120)
+        with open(exported, "rb") as f:
+            theirs = glb_document(f.read())
+        document["asset"].pop("generator")
+        theirs["asset"].pop("generator")
+        self.assertEqual(document, theirs)
+
+    def level_frames(self, job):
+        """level_frames.mjs's frames of the files given, against the first's."""
+        ran = subprocess.run(["node", os.path.join(HERE, "level_frames.mjs"), NODE_MODULES, CHROMIUM,
+                              f"http://127.0.0.1:{self.server.port}/web/page/index.html",
+                              json.dumps(job)], capture_output=True, timeout=900)
+        self.assertEqual(ran.returncode, 0, ran.stderr.decode(errors="replace"))
+        report = json.loads(ran.stdout.decode(errors="replace"))
+        self.assertEqual(report["errors"], [])
+        return report["frames"]
+
+    def test_the_level_drawn_at_each_size_keeps_the_finest_levels_outline(self):
+        # The README's chain, and detail 512 as the finest there is. The page's frame is
+        # 480 pixels high, its shorter side 40 units, and the toadstool 10 units tall: at zoom
+        # z it covers z / 4 of the frame.
+        chain = [128, 64, 32, 16]
+        zooms = [6, 3.1, 2.9, 0.78, 0.7, 0.5, 0.17]
+        for seed in SEEDS[:2]:
+            names = {"finest": f"finest-{seed}.glb", "chain": f"chain-{seed}.glb"}
+            subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--detail", "512",
+                            os.path.join(self.tmp, names["finest"])], check=True, timeout=120)
+            subprocess.run([EXPORTER, "-q", "--seed", str(seed), "--lods", ",".join(map(str, chain)),
+                            os.path.join(self.tmp, names["chain"])], check=True, timeout=120)
+            with open(os.path.join(self.tmp, names["chain"]), "rb") as f:
+                document = glb_document(f.read())
+            coverages = document["nodes"][0]["extras"]["MSFT_screencoverage"]
+            triangles = level_triangles(document)
+            frames = self.level_frames({"files": [f"/{names['finest']}", f"/{names['chain']}"],
+                                        "zooms": zooms})
+            drawn = [f for f in frames if f["file"] == f"/{names['chain']}"]
+            print(f"\n{self.id()}: seed {seed}, the level drawn and its outline's mean distance "
+                  "from the finest's, in pixels: " +
+                  ", ".join(f"zoom {f['zoom']} {f['level']} {f['outline'] / f['edge']:.2f}"
+                            for f in drawn), flush=True)
+            for frame in drawn:
+                with self.subTest(seed=seed, zoom=frame["zoom"]):
+                    k = level_of(frame["zoom"] / 4, coverages)
+                    self.assertEqual((frame["level"], frame["triangles"]),
+                                     (f"LOD{k} of 4, detail {chain[k]}", triangles[k]))
+                    # Where a level is a step too coarse for its size, its outline strays by
+                    # 0.33 pixels and more on average (detail 32 at zoom 2.9, 16 at 0.7).
+                    if frame["zoom"] >= 0.5:
+                        self.assertLess(frame["outline"] / frame["edge"], 0.25)
+
+    def test_levels_follow_an_instances_size_in_the_world(self):
+        # A 10 m file and its instance scaled to 12 cm, as a game places them, before a
+        # perspective camera of 50 degrees: each draws the level of its own share of the
+        # screen's height, and that level alone.
+        subprocess.run([EXPORTER, "-q", "--seed", str(SEEDS[1]), "--lods", "128,64,32,16",
+                        os.path.join(self.tmp, "instances.glb")], check=True, timeout=120)
+        with open(os.path.join(self.tmp, "instances.glb"), "rb") as f:
+            document = glb_document(f.read())
+        coverages = document["nodes"][0]["extras"]["MSFT_screencoverage"]
+        triangles = level_triangles(document)
+        height, scale, tangent = 10.0, 0.012, math.tan(math.radians(25))
+        # The camera where the scaled instance covers the middle of each level's range, and
+        # once at the report's 3 m; then zoomed in four times there.
+        shares = [2 * coverages[0], *[math.sqrt(a * b) for a, b in zip(coverages, coverages[1:-1])],
+                  coverages[-2] / 2]
+        cases = [[height * scale / (2 * share * tangent), 1] for share in shares]
+        cases += [[3, 1], [3, 4]]
+        url = (f"http://127.0.0.1:{self.server.port}/lod_scene.html?glb=/instances.glb"
+               f"&scale={scale}")
+        ran = subprocess.run(["node", os.path.join(HERE, "lod_scene.mjs"), NODE_MODULES, CHROMIUM,
+                              url, json.dumps(cases)], capture_output=True, timeout=600)
+        self.assertEqual(ran.returncode, 0, ran.stderr.decode(errors="replace"))
+        report = json.loads(ran.stdout.decode(errors="replace"))
+        self.assertEqual(report["errors"], [])
+        seen_levels = []
+        for (distance, zoom), seen in zip(cases, report["seen"]):
+            for name, size in [("whole", height), ("scaled", height * scale)]:
+                with self.subTest(distance=distance, zoom=zoom, instance=name):
+                    k = level_of(size * zoom / (2 * distance * tangent), coverages)
+                    self.assertEqual((seen[name]["level"], seen[name]["triangles"]),
+                                     (k, triangles[k]))
+            seen_levels.append(seen["scaled"]["level"])
+        # Every level is drawn at some distance; at 3 m the 12 cm toadstool is the coarsest.
+        self.assertEqual(seen_levels, [0, 1, 2, 3, 3, 2])
 
     def test_painted_levels_show_the_spots_that_detail_256_cuts(self):
         # 20 seeds spread over the range; each level alone, as a game draws it.

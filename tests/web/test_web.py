@@ -6,7 +6,9 @@ import gzip
 import json
 import os
 import random
+import re
 import shutil
+import struct
 import tempfile
 import unittest
 
@@ -14,6 +16,7 @@ from requirements import needs
 from tool_output import run_tool
 
 PACKAGE = os.environ.get("ZELKRIN_WEB", "")
+EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 DIGESTS = os.environ.get("ZELKRIN_LIBRARY_DIGESTS", "")
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +34,23 @@ TABLE += [(5, 1, "256,64,16", 1.0), (4294967295, 2, "128,32,8", 0.37)]
 def run(*args, **kwargs):
     kwargs.setdefault("timeout", 600)
     return run_tool(list(args), check=True, **kwargs)
+
+
+def without_generator(data):
+    """A glTF file's JSON, with the asset's generator taken out, and its binary chunk."""
+    binary = b""
+    if data[:4] == b"glTF":
+        length = struct.unpack_from("<I", data, 12)[0]
+        data, binary = data[20:20 + length].rstrip(b" "), data[20 + length:]
+    return re.sub(rb'"generator": ?"[^"]*"', b'"generator":""', data), binary
+
+
+def document_of(file):
+    """The JSON of a file that without_generator gives, its embedded buffer left out."""
+    document = json.loads(file[0])
+    for buffer in document["buffers"]:
+        buffer.pop("uri", None)
+    return document
 
 
 def digests(command, cases):
@@ -113,41 +133,101 @@ class WebPackage(unittest.TestCase):
         self.assertTrue(report["traitsAgain"])
         self.assertEqual(report["presetNames"], ["fly-agaric", "pale", "panther", "penny-bun"])
         errors = report["errors"]
-        # The exporter's words under the package's names: no C++ and no range but the real one.
+        # One refusal each, thrown at the package's edge: a TypeError for a value of the wrong
+        # kind, a RangeError for one of the right kind that the library does not take, each
+        # naming the function and the argument in the exporter's words, and no C++.
+        whole = "must be a whole number from"
         expected = {
-            "seed -1": ("RangeError", "seed must be a whole number from 0 to 4294967295, not -1"),
-            "seed 2^32": ("RangeError", "not 4294967296"),
-            "seed 1.5": ("RangeError", "not 1.5"),
-            "seed text": ("TypeError",
-                          "seed must be a whole number from 0 to 4294967295, not a string"),
-            "generation 0": ("RangeError",
-                             "generation must be a whole number from 1 to 1000000, not 0"),
-            "generation 1.5": ("RangeError",
-                               "generation must be a whole number from 1 to 1000000, not 1.5"),
-            "no generation": ("TypeError",
-                              "generation must be a whole number from 1 to 1000000, not left out"),
-            "generation NaN": ("RangeError", "from 1 to 1000000, not NaN"),
-            "detail 7": ("RangeError", "detail must be a whole number from 8 to 512, not 7"),
-            "detail as text": ("TypeError", "detail must be a whole number from 8 to 512, not a string"),
-            "scale 0": ("RangeError", "scale must be a number from 0.000001 to 1000000, not 0"),
-            "no toadstool": ("TypeError", "the toadstool must be what grow returns"),
-            "levels coarsest first": ("RangeError", "gltfLodBytes: the details must run from the "
-                                                    "finest to the coarsest, and 64 follows 16"),
-            "a level's detail 7": ("RangeError",
-                                   "a detail must be a whole number from 8 to 512, not 7"),
+            "seed -1": ("RangeError", "grow: seed must be a whole number from 0 to 4294967295, not -1"),
+            "seed 2^32": ("RangeError", "grow: seed must be a whole number from 0 to 4294967295, not 4294967296"),
+            "seed 1.5": ("RangeError", "grow: seed must be a whole number from 0 to 4294967295, not 1.5"),
+            "seed text": ("TypeError", "grow: seed must be a whole number from 0 to 4294967295, not a string"),
+            "seed BigInt": ("TypeError", "grow: seed must be a whole number from 0 to 4294967295, not a bigint"),
+            "generation 0": ("RangeError", "grow: generation must be a whole number from 1 to 1000000, not 0"),
+            "generation 1.5": ("RangeError", "grow: generation must be a whole number from 1 to 1000000, not 1.5"),
+            "no generation": ("TypeError", "grow: generation must be a whole number from 1 to 1000000, not left out"),
+            "generation NaN": ("RangeError", "grow: generation must be a whole number from 1 to 1000000, not NaN"),
+            "detail 7": ("RangeError", "buildMesh: detail must be a whole number from 8 to 512, not 7"),
+            "detail as text": ("TypeError", "buildMesh: detail must be a whole number from 8 to 512, not a string"),
+            "options a number": ("TypeError", "buildMesh: the options must be an object of scale, detail, origin, not a number"),
+            "an unknown option": ("TypeError", "buildMesh: unknown option detial; the options are scale, detail, origin"),
+            "scale 0": ("RangeError", "buildMesh: scale must be a number from 0.000001 to 1000000, not 0"),
+            "scale BigInt": ("TypeError", "buildMesh: scale must be a number from 0.000001 to 1000000, not a bigint"),
+            "origin middle": ("RangeError", 'buildMesh: origin must be "foot" or "centre", not "middle"'),
+            "no toadstool": ("TypeError", "buildMesh: the toadstool must be what grow returns, not null"),
+            "a toadstool of the caller's with a generation 0": ("RangeError", f"buildMesh: generation {whole} 1 to 1000000, not 0"),
+            "levels coarsest first": ("RangeError", "gltfLodBytes: the details must run from the finest to the coarsest, and 64 follows 16"),
+            "a level's detail 7": ("RangeError", f"gltfLodBytes: details[1] {whole} 8 to 512, not 7"),
+            "details a number": ("TypeError", "gltfLodBytes: details must be an array of details, finest first, not a number"),
+            "binary as text": ("TypeError", "gltfLodBytes: binary must be true or false, not a string"),
+            "gltfBytes binary as text": ("TypeError", "gltfBytes: binary must be true or false, not a string"),
             "trait out of range": ("RangeError", "grow: capWidth must be from 7 to 10.5, not 12"),
             "trait unknown": ("RangeError", "grow: unknown trait capWidht"),
-            "trait NaN": ("RangeError", "grow: capWidth must be a number, not \"NaN\""),
-            "trait colour": ("RangeError", "grow: capColor must be a colour as \"#rrggbb\""),
-            "traits an array": ("TypeError", "traits must be an object of traits"),
-            "an index past the vertices": ("RangeError",
-                                           "gltfBytes: part 0 \"cap\" has index 1000000"),
+            "trait NaN": ("RangeError", "grow: capWidth must be a finite number, not NaN"),
+            "trait as text": ("TypeError", "grow: spotCount must be a number, not a string"),
+            "trait BigInt": ("TypeError", "grow: capWidth must be a number, not a bigint"),
+            "trait colour": ("RangeError", 'grow: capColor must be a colour as "#rrggbb" or [r, g, b], not "red"'),
+            "trait colour a number": ("TypeError", 'grow: capColor must be a colour as "#rrggbb" or [r, g, b], not a number'),
+            "a spot's size as text": ("TypeError", "grow: spots[0].size must be a number, not a string"),
+            "traits an array": ("TypeError", "grow: traits must be a plain object of traits, as { capColor: \"#c8102e\" }, not an array"),
+            "traits a Map": ("TypeError", "grow: traits must be a plain object of traits, as { capColor: \"#c8102e\" }, not a Map"),
+            "an index past the vertices": ("RangeError", "gltfBytes: part 0 \"cap\" has index 1000000 at 0, past its 96 vertices"),
+            "a part left out": ("TypeError", "gltfBytes: parts[0] must be a part as buildMesh gives it, not left out"),
+            "positions as text": ("TypeError", "gltfBytes: parts[0].positions must be a Float32Array or an array of numbers, not a string"),
+            "indices of a length past memory": ("TypeError", "gltfBytes: parts[0].indices must be a Uint32Array or an array of numbers, not an object"),
+            "an index of -1": ("RangeError", f"gltfBytes: parts[0].indices[2] {whole} 0 to 4294967295, not -1"),
         }
+        self.assertEqual(sorted(errors), sorted(expected))
         for name, (kind, message) in expected.items():
             with self.subTest(name):
-                self.assertEqual(errors[name]["type"], kind, errors[name])
-                self.assertIn(message, errors[name]["message"])
-                self.assertNotIn("zelkrin::", errors[name]["message"])
+                self.assertEqual((errors[name]["type"], errors[name]["message"]), (kind, message))
+                self.assertTrue(errors[name]["isError"])
+
+    def test_failing_calls_leave_the_module_as_it_was(self):
+        # Before the module returned its refusals, each one left its frames' stack and heap
+        # behind, and after some 110,000 of them every call failed.
+        ran = run("node", "--expose-gc", os.path.join(HERE, "failing_calls.mjs"), PACKAGE, "60000")
+        report = json.loads(ran.stdout)
+        for name, kind in report["kinds"].items():
+            with self.subTest(name):
+                self.assertEqual(kind["errors"], 60000, kind["first"])
+                self.assertTrue(kind["first"].startswith("RangeError: "), kind["first"])
+        self.assertTrue(report["same"])
+
+    def test_its_files_record_the_traits_as_the_exporters_do(self):
+        traits_table = [{}, {"capColor": "#c8102e", "spotColor": "#fbf7ee", "spotCount": 8},
+                        {"capWidth": 7, "stemSwell": 1.2, "spotCount": 2,
+                         "spots": [{"place": 0.25, "size": 2.5}, {"size": 0.5}]},
+                        {"capHue": 200, "capSaturation": 0.4, "stemColor": [0.2, 0.3, 0.4]}]
+        cases, options = [], []
+        for k, traits in enumerate(traits_table):
+            for file, detail, scale in ((f"{k}.glb", 64, 1.0), (f"{k}.gltf", 16, 0.37),
+                                        (f"{k}-lods.glb", [128, 32], 2.0)):
+                lods = isinstance(detail, list)
+                cases.append({"file": file, "seed": 1797933600 + k, "generation": 2,
+                              "traits": traits, "scale": scale,
+                              **({"lods": detail} if lods else {"detail": detail})})
+                options.append(["--lods", ",".join(map(str, detail))] if lods
+                               else ["--detail", str(detail)])
+        with tempfile.TemporaryDirectory() as folder:
+            web, exported = os.path.join(folder, "web"), os.path.join(folder, "exported")
+            os.mkdir(web)
+            os.mkdir(exported)
+            run("node", os.path.join(HERE, "web_files.mjs"), PACKAGE, web, json.dumps(cases))
+            for case, extra in zip(cases, options):
+                with self.subTest(case=case):
+                    trait_file = os.path.join(folder, "traits.json")
+                    with open(trait_file, "w") as f:
+                        json.dump(case["traits"], f)
+                    target = os.path.join(exported, case["file"])
+                    run(EXPORTER, "-q", "--seed", str(case["seed"]), "--generation", "2",
+                        "--scale", repr(case["scale"]), "--traits", trait_file, *extra, target,
+                        timeout=120)
+                    with open(os.path.join(web, case["file"]), "rb") as f, open(target, "rb") as g:
+                        ours, theirs = without_generator(f.read()), without_generator(g.read())
+                    # The documents first, so that a failure says what differs.
+                    self.assertEqual(document_of(ours), document_of(theirs))
+                    self.assertEqual(ours, theirs)
 
     def test_npm_pack_installs_into_an_empty_project_offline(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -13,7 +13,7 @@ function thrown(call) {
     call();
     return null;
   } catch (error) {
-    return { type: error.constructor.name, message: error.message };
+    return { type: error?.constructor?.name, isError: error instanceof Error, message: String(error?.message ?? error) };
   }
 }
 
@@ -50,25 +50,44 @@ console.log(JSON.stringify({
     "seed 2^32": thrown(() => z.grow(4294967296, 1)),
     "seed 1.5": thrown(() => z.grow(1.5, 1)),
     "seed text": thrown(() => z.grow("5", 1)),
+    "seed BigInt": thrown(() => z.grow(5n, 1)),
     "generation 0": thrown(() => z.grow(5, 0)),
     "generation 1.5": thrown(() => z.grow(5, 1.5)),
     "no generation": thrown(() => z.grow(5)),
     "generation NaN": thrown(() => z.grow(5, NaN)),
     "detail as text": thrown(() => z.buildMesh(t, { detail: "64" })),
     "detail 7": thrown(() => z.buildMesh(t, { detail: 7 })),
+    "options a number": thrown(() => z.buildMesh(t, 128)),
+    "an unknown option": thrown(() => z.buildMesh(t, { detial: 128 })),
     "scale 0": thrown(() => z.buildMesh(t, { scale: 0 })),
+    "scale BigInt": thrown(() => z.buildMesh(t, { scale: 2n })),
+    "origin middle": thrown(() => z.buildMesh(t, { origin: "middle" })),
     "no toadstool": thrown(() => z.buildMesh(null)),
+    "a toadstool of the caller's with a generation 0": thrown(() => z.buildMesh({ seed: 5, generation: 0 })),
     "levels coarsest first": thrown(() => z.gltfLodBytes(t, [16, 64])),
     "a level's detail 7": thrown(() => z.gltfLodBytes(t, [64, 7])),
+    "details a number": thrown(() => z.gltfLodBytes(t, 64)),
+    "binary as text": thrown(() => z.gltfLodBytes(t, [64, 16], { binary: "no" })),
+    "gltfBytes binary as text": thrown(() => z.gltfBytes(mesh, "no")),
     "trait out of range": thrown(() => z.grow(5, 1, { capWidth: 12 })),
     "trait unknown": thrown(() => z.grow(5, 1, { capWidht: 9 })),
     "trait NaN": thrown(() => z.grow(5, 1, { capWidth: NaN })),
+    "trait as text": thrown(() => z.grow(5, 1, { spotCount: "3" })),
+    "trait BigInt": thrown(() => z.grow(5, 1, { capWidth: 9n })),
     "trait colour": thrown(() => z.grow(5, 1, { capColor: "red" })),
+    "trait colour a number": thrown(() => z.grow(5, 1, { capColor: 0xc8102e })),
+    "a spot's size as text": thrown(() => z.grow(5, 1, { spots: [{ size: "2" }] })),
     "traits an array": thrown(() => z.grow(5, 1, [1])),
+    "traits a Map": thrown(() => z.grow(5, 1, new Map([["spotCount", 2]]))),
     "an index past the vertices": thrown(() => {
       const bad = z.buildMesh(t, { detail: 8 });
       bad.parts[0].indices[0] = 1e6;
       z.gltfBytes(bad, true);
     }),
+    "a part left out": thrown(() => z.gltfBytes({ ...mesh, parts: [undefined] })),
+    "positions as text": thrown(() => z.gltfBytes({ ...mesh, parts: [{ ...mesh.parts[0], positions: "abc" }] })),
+    "indices of a length past memory": thrown(() =>
+      z.gltfBytes({ ...mesh, parts: [{ ...mesh.parts[0], indices: { length: 1e12 } }] })),
+    "an index of -1": thrown(() => z.gltfBytes({ ...mesh, parts: [{ ...mesh.parts[0], indices: [0, 1, -1] }] })),
   },
 }));

@@ -76,11 +76,13 @@ const state = {
   generation: 1,
   traits: {},  // those set in place of the seed's
   mesh: null,  // the library's mesh shown
-  file: null,  // the .glb shown, { url, bytes, named }, or null where the library's mesh is
+  file: null,  // the .glb shown, { url, bytes, named, lod }, or null where the library's mesh is
   rotation: new THREE.Matrix4(),
   zoom: startZoom,
   visible: [true, true],
-  objects: [new THREE.Group(), new THREE.Group()],
+  // Object 1 (the cap) and object 2 (the spots and the stem) of the library's mesh, and a
+  // file's scene, whose meshes each say which of the two they belong to.
+  objects: [new THREE.Group(), new THREE.Group(), new THREE.Group()],
   scene: new THREE.Scene(),
   camera: camera(canvas.width, canvas.height),
 };
@@ -117,19 +119,21 @@ function partObject(part) {
 
 // What the renderer holds for the objects shown goes with them.
 function clearObjects() {
+  const disposed = (object) => {
+    if (!object.isMesh) return;
+    object.geometry.dispose();
+    object.material.uniforms.map?.value.dispose();
+    object.material.dispose();
+  };
   for (const group of state.objects) {
-    for (const child of group.children) {
-      child.geometry.dispose();
-      child.material.uniforms.map?.value.dispose();
-      child.material.dispose();
-    }
+    group.traverse(disposed);
     group.clear();
   }
 }
 
 // Object 1 is the cap, object 2 the spots and the stem, as in the viewer's lists.
-function objectOf(name) {
-  return state.objects[name === "cap" ? 0 : 1];
+function objectIndex(name) {
+  return name === "cap" ? 0 : 1;
 }
 
 function status(text) {
@@ -154,7 +158,7 @@ function show(seed, generation, traits = state.traits) {
   }
   const mesh = state.z.buildMesh(toadstool, { scale: 1, detail: 64, origin: "centre" });
   clearObjects();
-  for (const part of mesh.parts) objectOf(part.name).add(partObject(part));
+  for (const part of mesh.parts) state.objects[objectIndex(part.name)].add(partObject(part));
   Object.assign(state, { seed, generation, traits, file: null, mesh, toadstool });
   status("");
   showFields(String(seed), String(generation));
@@ -200,11 +204,11 @@ function traitControls() {
   const menu = document.getElementById("preset");
   for (const name of Object.keys(presets)) menu.append(new Option(name, name));
   menu.addEventListener("change", () => {
-    if (state.mesh) show(state.seed, state.generation, menu.value ? presets[menu.value] : {});
+    if (state.toadstool) show(state.seed, state.generation, menu.value ? presets[menu.value] : {});
   });
   document.getElementById("clear-traits").addEventListener("click", () => {
     menu.value = "";
-    if (state.mesh) show(state.seed, state.generation, {});
+    if (state.toadstool) show(state.seed, state.generation, {});
   });
 }
 
@@ -215,7 +219,7 @@ function traitValue(name, text) {
 // One trait set or left to the seed, the others kept: a whole cap colour takes the place of
 // the hue, the saturation and the value, as in a trait file laid over another.
 function setTrait(name, value) {
-  if (!state.mesh) return;
+  if (!state.toadstool) return;
   const traits = { ...state.traits };
   if (value === undefined) delete traits[name];
   else traits[name] = value;
@@ -250,8 +254,29 @@ function srgb(linear) {
   return linear <= 0.0031308 ? 12.92 * linear : 1.055 * Math.pow(linear, 1 / 2.4) - 0.055;
 }
 
-// The meshes of a .glb, each where its nodes put it (a compressed file's positions are
-// whole numbers that their nodes scale back), lit as the viewer lights them.
+// The file's materials, each once, lit as the viewer lights them; the file's own go.
+function lightFile(scene) {
+  const lit = new Map();
+  scene.traverse((node) => {
+    if (!node.isMesh) return;
+    const own = node.material;
+    if (!lit.has(own)) {
+      const c = own.color;
+      lit.set(own, own.map ? texturedMaterial(own.map) : material([srgb(c.r), srgb(c.g), srgb(c.b)]));
+    }
+    node.material = lit.get(own);
+    node.userData.object = objectIndex(own.name);
+  });
+  for (const own of lit.keys()) {
+    own.map?.dispose();
+    own.dispose();
+  }
+}
+
+// The meshes of a .glb where its nodes put them (a compressed file's positions are whole
+// numbers that their nodes scale back), lit as the viewer lights them; levels of detail
+// through the MSFT_lod plugin, which draws the level that serves the share of the frame
+// the toadstool covers.
 async function showFile(url) {
   let gltf, bytes;
   try {
@@ -259,7 +284,7 @@ async function showFile(url) {
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
     bytes = await response.arrayBuffer();
     const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
-  loader.register((parser) => new MSFTLodPlugin(parser));
+    loader.register((parser) => new MSFTLodPlugin(parser));
     gltf = await loader.parseAsync(bytes, new URL(url, location.href).href);
   } catch (error) {
     status(`cannot show ${url}: ${error.message}`);
@@ -271,28 +296,27 @@ async function showFile(url) {
   gltf.scene.updateMatrixWorld(true);
   const box = new THREE.Box3().setFromObject(gltf.scene);
   gltf.scene.position.y -= (box.min.y + box.max.y) / 2;
-  gltf.scene.updateMatrixWorld(true);
   clearObjects();
-  const levels = levelsOf(gltf.scene);
-  gltf.scene.traverse((node) => {
-    if (!node.isMesh) return;
-    const c = node.material.color;
-    const lit = node.material.map ? texturedMaterial(node.material.map)
-                                  : material([srgb(c.r), srgb(c.g), srgb(c.b)]);
-    const mesh = new THREE.Mesh(node.geometry, lit);
-    mesh.matrixAutoUpdate = false;
-    mesh.matrix.copy(node.matrixWorld);
-    objectOf(node.material.name).add(mesh);
-    levels?.meshes[levels.levelOf.get(node)].push(mesh);
-  });
-  // The file says which toadstool it holds where the exporter wrote it; r goes on from there.
+  lightFile(gltf.scene);
+  state.objects[2].add(gltf.scene);
+  let lod = null;
+  gltf.scene.traverse((node) => { if (node.isLOD && !lod) lod = node; });
+  // The file says which toadstool it holds, and its traits, where the exporter wrote it; the
+  // controls show them, and r goes on from there with them.
   const extras = gltf.asset.extras ?? {};
   const named = Number.isInteger(extras.seed) && Number.isInteger(extras.generation);
-  state.file = { url, bytes, named, levels };
+  state.file = { url, bytes, named, lod };
   if (named) {
-    Object.assign(state, { seed: extras.seed, generation: extras.generation });
+    const traits = isPlainObject(extras.traits) ? extras.traits : {};
+    Object.assign(state, { seed: extras.seed, generation: extras.generation, traits });
     showFields(String(extras.seed), String(extras.generation));
-    status("");
+    try {
+      state.toadstool = state.z.grow(extras.seed, extras.generation, traits);
+      status("");
+    } catch (error) {
+      status(`the file's traits are refused: ${error.message}`);
+    }
+    showTraits();
   } else {
     showFields("", "");
     status("the file names no seed and generation");
@@ -300,21 +324,36 @@ async function showFile(url) {
   draw();
 }
 
+function isPlainObject(value) {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
 function draw() {
-  if (state.file?.levels) showLevel(state.file.levels);
-  else document.getElementById("level").textContent = "";
   const model = new THREE.Matrix4().multiplyMatrices(halfTurn, state.rotation)
     .multiply(halfTurn).multiply(new THREE.Matrix4().makeScale(state.zoom, state.zoom, state.zoom));
-  state.objects.forEach((group, i) => {
+  for (const group of state.objects) {
     group.matrixAutoUpdate = false;
     group.matrix.copy(model);
-    group.visible = state.visible[i];
+  }
+  state.visible.forEach((shown, i) => { state.objects[i].visible = shown; });
+  state.objects[2].traverse((node) => {
+    if (node.isMesh) node.visible = state.visible[node.userData.object];
   });
   renderer.render(state.scene, state.camera);
+  document.getElementById("level").textContent = levelText(state.file?.lod);
   // What the renderer holds, for a look from outside the page (its tests among them).
   canvas.dataset.geometries = String(renderer.info.memory.geometries);
   canvas.dataset.programs = String(renderer.info.programs.length);
+  canvas.dataset.triangles = String(renderer.info.render.triangles);
   canvas.dataset.frames = String(Number(canvas.dataset.frames ?? 0) + 1);
+}
+
+// The level of detail that the frame drew, named beside the fields.
+function levelText(lod) {
+  if (!lod) return "";
+  const k = lod.getCurrentLevel();
+  if (k < 0) return `no level of ${lod.levels.length} at this size`;
+  return `LOD${k} of ${lod.levels.length}, detail ${lod.levels[k].object.userData.detail}`;
 }
 
 // The step stands on the left, so it turns about an axis fixed to the screen.
@@ -325,36 +364,6 @@ function rotated(dx, dy) {
 
 function zoomed(pixels) {
   return Math.min(zoomLimits[1], Math.max(zoomLimits[0], state.zoom + zoomPerPixel * pixels));
-}
-
-// A file's levels of detail, as the MSFT_lod plugin makes a THREE.LOD of them: each level's
-// detail and the share of the screen down to which it serves, and which level each mesh
-// is of; none for a file of one level.
-function levelsOf(scene) {
-  let lod = null;
-  scene.traverse((node) => { if (node.isLOD && !lod) lod = node; });
-  if (!lod) return null;
-  const levelOf = new Map();
-  lod.levels.forEach(({ object }, k) => object.traverse((node) => levelOf.set(node, k)));
-  const box = new THREE.Box3().setFromObject(lod.levels[0].object);
-  return {
-    details: lod.levels.map(({ object }) => object.userData.detail),
-    coverage: lod.userData.screenCoverage,
-    height: box.max.y - box.min.y,
-    levelOf,
-    meshes: lod.levels.map(() => []),
-  };
-}
-
-// The level that serves the share of the frame's height the toadstool covers at the zoom
-// (the frame's shorter side spans 40 units), shown alone and named beside the fields.
-function showLevel(levels) {
-  const covered = (levels.height * state.zoom) / 40;
-  let level = levels.coverage.findIndex((down) => covered >= down);
-  if (level < 0) level = levels.meshes.length - 1;
-  levels.meshes.forEach((meshes, k) => meshes.forEach((mesh) => { mesh.visible = k === level; }));
-  document.getElementById("level").textContent =
-    `LOD${level} of ${levels.meshes.length}, detail ${levels.details[level]}`;
 }
 
 // A seed or generation as the exporter takes it: decimal digits only, spaces around them
@@ -402,21 +411,41 @@ function choose(seedText, generationText) {
 
 // The next generation of what is shown; a file that names no toadstool has none.
 function next() {
-  if (!state.file && !state.mesh) return;  // nothing shown yet: the status says why
+  if (!state.file && !state.toadstool) return;  // nothing shown yet: the status says why
   if (state.file && !state.file.named) {
     status("the file names no seed and generation, so it has no next generation");
   } else if (state.generation < 1000000) {
-    show(state.seed, state.generation + 1, state.file ? {} : state.traits);
+    show(state.seed, state.generation + 1, state.traits);
   }
 }
 
-// The file shown, as it is; else the library's .glb of the toadstool shown.
+// The name of a download of the library's toadstool: its seed, its generation and each
+// trait set, as toadstool-42-1-capColor-c8102e-spotCount-8.glb, numbers to four decimals
+// (the file itself holds them whole), spots by place and size (spots-p0.25s2_s0.5).
+function downloadName(seed, generation, traits) {
+  const text = (value) => typeof value === "number" ? String(Math.round(value * 1e4) / 1e4)
+    : Array.isArray(value) ? value.map(text).join(",") : String(value).replace(/^#/, "");
+  const spot = (s) => s === null ? "seed"
+    : ["place", "size"].filter((k) => s[k] !== undefined).map((k) => k[0] + text(s[k])).join("");
+  const named = Object.entries(traits).map(([name, value]) =>
+    name === "spots" ? `spots-${value.map(spot).join("_")}` : `${name}-${text(value)}`);
+  const name = ["toadstool", seed, generation, ...named].join("-");
+  return `${name.length > 200 ? name.slice(0, 199) + "…" : name}.glb`;
+}
+
+// The file shown, as it is; else the library's .glb of the toadstool shown, standing on its
+// foot as the exporter's files stand, with its traits.
 function download() {
-  if (!state.file && !state.mesh) return;
-  const bytes = state.file ? state.file.bytes : state.z.gltfBytes(state.mesh, true);
-  const name = state.file ? (new URL(state.file.url, location.href).pathname.split("/").pop() ||
-                             "toadstool.glb")
-                          : `toadstool-${state.seed}-${state.generation}.glb`;
+  let bytes, name;
+  if (state.file) {
+    bytes = state.file.bytes;
+    name = new URL(state.file.url, location.href).pathname.split("/").pop() || "toadstool.glb";
+  } else if (state.mesh) {
+    bytes = state.z.gltfBytes(state.z.buildMesh(state.toadstool, { detail: 64 }), true);
+    name = downloadName(state.seed, state.generation, state.traits);
+  } else {
+    return;
+  }
   const link = document.createElement("a");
   link.href = URL.createObjectURL(new Blob([bytes], { type: "model/gltf-binary" }));
   link.download = name;
