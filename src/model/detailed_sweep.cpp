@@ -1,9 +1,28 @@
 #include "model/detailed_sweep.h"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 
+#include "model/profile_crossing.h"
+
 namespace zelkrin::internal {
+
+namespace {
+
+template <typename T>
+T between(T from, T to, double share) {
+    return T(double(from) + share * (double(to) - double(from)));
+}
+
+}  // namespace
+
+void DetailedSweep::Samples::push_back(const Sample& sample) {
+    parameters.push_back(sample.parameter);
+    radius.push_back(sample.radius);
+    height.push_back(sample.height);
+    arc.push_back(sample.arc);
+}
 
 DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail, SpotStyle spots)
     : sectors_(detail),
@@ -12,20 +31,66 @@ DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail, SpotSt
       stem_(
           sample(toadstool.controls.stem, sampleParameters(toadstool.controls.stem, detail / 2))) {
     fillSectorAngles(detail, angles_.data());
+    trimAtCrossing(toadstool.controls.cap);
     const Sweep swept = sweep();
     if (spots == SpotStyle::cut) {
-        const std::size_t corners = std::size_t(detail + 1) * std::size_t(detail / 2);
+        const std::size_t corners = std::size_t(detail + 1) * cap_.radius.size();
         gridPoints_.resize(3 * corners);
         gridValues_.resize(corners);
         gridUvs_.resize(2 * corners);
         fillCapGrid(swept, toadstool.spots, gridPoints_.data(), gridValues_.data());
-        fillCapUvs(swept, gridUvs_.data());
+        fillCapUvs(swept, cap_.arc.data(), gridUvs_.data());
     } else {
         fillPaintedGrid(toadstool);
     }
     stemUs_.resize(detail + 1);
-    stemVs_.resize(detail / 2);
-    fillStemUvs(swept, stemUs_.data(), stemVs_.data());
+    stemVs_.resize(stem_.radius.size());
+    fillStemUvs(swept, stem_.arc.data(), stemUs_.data(), stemVs_.data());
+}
+
+// The cap's samples up to the crossing's segment and the crossing, the stem's from the
+// crossing on: each sample kept is the one the whole profile has, bit for bit, and the
+// crossing is one point of both, so that the cap's last ring is the stem's first.
+void DetailedSweep::trimAtCrossing(const ControlPoints& cap) {
+    const std::optional<ProfileCrossing> crossing =
+        profileCrossing(int(cap_.radius.size()), cap_.radius.data(), cap_.height.data(),
+                        int(stem_.radius.size()), stem_.radius.data(), stem_.height.data());
+    if (!crossing) return;
+    const auto at = [&](const Samples& s, int segment, double share, float parameter) {
+        return Sample{parameter, crossing->radius, crossing->height,
+                      between(s.arc[segment], s.arc[segment + 1], share)};
+    };
+    // The crossing lies on the chord of two samples, off the curve: a painted cap gives it
+    // the texture coordinates of the curve's point nearest it.
+    const int i = crossing->capSegment, j = crossing->stemSegment;
+    const float capParameter = float(nearestParameter(
+        cap, cap_.parameters[i], cap_.parameters[i + 1], crossing->radius, crossing->height));
+    cap_ = endingAt(cap_, i, at(cap_, i, crossing->capShare, capParameter));
+    const float stemParameter =
+        between(stem_.parameters[j], stem_.parameters[j + 1], crossing->stemShare);
+    stem_ = startingAt(stem_, j + 1, at(stem_, j, crossing->stemShare, stemParameter));
+}
+
+DetailedSweep::Samples DetailedSweep::endingAt(const Samples& s, int last, const Sample& end) {
+    Samples cut;
+    for (int i = 0; i <= last; ++i) cut.push_back(s[i]);
+    if (!s.at(last, end)) cut.push_back(end);
+    return withNormals(std::move(cut));
+}
+
+DetailedSweep::Samples DetailedSweep::startingAt(const Samples& s, int first, const Sample& start) {
+    Samples cut;
+    if (!s.at(first, start)) cut.push_back(start);
+    for (int i = first; i < int(s.radius.size()); ++i) cut.push_back(s[i]);
+    return withNormals(std::move(cut));
+}
+
+DetailedSweep::Samples DetailedSweep::withNormals(Samples s) {
+    const int samples = int(s.radius.size());
+    s.radial.resize(samples - 1);
+    s.vertical.resize(samples - 1);
+    segmentNormals(samples, s.radius.data(), s.height.data(), s.radial.data(), s.vertical.data());
+    return s;
 }
 
 // The fine sweep through the level's own corners, its texture coordinates laid out by the
@@ -36,6 +101,11 @@ void DetailedSweep::fillPaintedGrid(const GrownToadstool& toadstool) {
     fineAngles_.resize(sectors);
     fillSectorAngles(sectors, fineAngles_.data());
     fineCap_ = sample(toadstool.controls.cap, refinedParameters(cap_.parameters, refinement_));
+    // A cap cut short ends on the crossing, which is on no sample of the curve; the fine
+    // samples of its last segment, which stays whole, go into no facet.
+    fineCap_.radius.back() = cap_.radius.back();
+    fineCap_.height.back() = cap_.height.back();
+    fineCap_ = withNormals(std::move(fineCap_));
     const Sweep fine = paintedCap().fine;
     const std::size_t corners = std::size_t(sectors + 1) * fineCap_.radius.size();
     gridPoints_.resize(3 * corners);
@@ -52,11 +122,14 @@ void DetailedSweep::fillPaintedGrid(const GrownToadstool& toadstool) {
 DetailedSweep::Samples DetailedSweep::sample(const ControlPoints& controls,
                                              std::vector<float> parameters) {
     const int samples = int(parameters.size());
-    Samples s{std::move(parameters), std::vector<float>(samples), std::vector<float>(samples),
-              std::vector<float>(samples - 1), std::vector<float>(samples - 1)};
+    Samples s;
+    s.parameters = std::move(parameters);
+    s.radius.resize(samples);
+    s.height.resize(samples);
     sampleCurve(controls.radius, samples, s.parameters.data(), s.radius.data());
     sampleCurve(controls.height, samples, s.parameters.data(), s.height.data());
-    segmentNormals(samples, s.radius.data(), s.height.data(), s.radial.data(), s.vertical.data());
+    s = withNormals(std::move(s));
+    s.arc = arcFractions(view(s));
     return s;
 }
 

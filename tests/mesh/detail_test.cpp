@@ -32,22 +32,44 @@ std::vector<std::uint32_t> seedsFor(int detail) {
     return seeds;
 }
 
-TEST(DetailedSweep, AtTheViewersDetailIsTheViewersGridBitForBit) {
-    for (std::uint32_t seed : {0u, 1797933600u, 4294967295u}) {
-        const GrownToadstool t = toadstoolOf(seed, 3);
+// The viewer's sweep bit for bit; where the stem's profile runs up inside the cap (seed
+// 1797933600's third generation, seed 1137122202's first), the cap's samples up to the
+// crossing and the stem's from it are the viewer's, and the crossing is both profiles' end.
+TEST(DetailedSweep, AtTheViewersDetailIsTheViewersSweepUpToTheCrossing) {
+    const struct {
+        std::uint32_t seed;
+        int generation;
+        bool crossing;
+    } cases[] = {
+        {0u, 3, false}, {1797933600u, 3, true}, {4294967295u, 3, false}, {1137122202u, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        const GrownToadstool t = toadstoolOf(c.seed, c.generation);
         const CapGrid viewer = capGrid(t);
         const DetailedSweep detailed(t, zelkrin::defaultDetail);
-        const CapGridView grid = detailed.capGrid();
-        const size_t corners = (sectorCount + 1) * sampleCount;
-        EXPECT_TRUE(std::equal(grid.points, grid.points + 3 * corners, &viewer.points[0][0][0]));
-        EXPECT_TRUE(std::equal(grid.values, grid.values + corners, &viewer.values[0][0]));
         const Sweep sweep = detailed.sweep();
-        EXPECT_TRUE(
-            std::equal(sweep.stem.radius, sweep.stem.radius + sampleCount, t.outline.stem.radius));
-        EXPECT_TRUE(
-            std::equal(sweep.stem.height, sweep.stem.height + sampleCount, t.outline.stem.height));
-        EXPECT_TRUE(std::equal(sweep.stem.radial, sweep.stem.radial + segmentCount,
-                               t.outline.stemNormals.radial));
+        const int cap = sweep.cap.samples, stem = sweep.stem.samples;
+        ASSERT_EQ(sweep.stem.radius[0] != 1.0f, c.crossing);
+        // The samples that are the viewer's: all, or the cap's but its last and the stem's
+        // but its first.
+        const int keptCap = c.crossing ? cap - 1 : cap, keptStem = c.crossing ? stem - 1 : stem;
+        const int fromStem = sampleCount - keptStem;
+        const CapGridView grid = detailed.capGrid();
+        for (int b = 0; b <= sectorCount; ++b) {
+            EXPECT_TRUE(std::equal(grid.points + 3 * b * cap, grid.points + 3 * (b * cap + keptCap),
+                                   &viewer.points[b][0][0]));
+            EXPECT_TRUE(std::equal(grid.values + b * cap, grid.values + b * cap + keptCap,
+                                   &viewer.values[b][0]));
+        }
+        const int first = stem - keptStem;
+        EXPECT_TRUE(std::equal(sweep.stem.radius + first, sweep.stem.radius + stem,
+                               t.outline.stem.radius + fromStem));
+        EXPECT_TRUE(std::equal(sweep.stem.height + first, sweep.stem.height + stem,
+                               t.outline.stem.height + fromStem));
+        EXPECT_TRUE(std::equal(sweep.stem.radial + first, sweep.stem.radial + stem - 1,
+                               t.outline.stemNormals.radial + fromStem));
+        EXPECT_EQ(sweep.cap.radius[cap - 1], sweep.stem.radius[0]);
+        EXPECT_EQ(sweep.cap.height[cap - 1], sweep.stem.height[0]);
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -95,23 +97,51 @@ TEST(SpotTexture, CoarseLevelsShowTheFinestSpots) {
         100 * worst, joinedAt256);
 }
 
+// How far a point of the model lies from the cap's surface, on a fine table of the profile.
+double distanceFromCap(const GrownToadstool& toadstool, const Position& p) {
+    const ControlPoints& cap = toadstool.controls.cap;
+    const double radius = std::hypot(double(p[0]), double(p[2]));
+    double nearest = HUGE_VAL;
+    for (int k = 0; k <= 100000; ++k) {
+        const double t = k / 100000.0;
+        nearest = std::min(nearest, std::hypot(curveValue(cap.radius, t) - radius,
+                                               curveValue(cap.height, t) - p[1]));
+    }
+    return nearest;
+}
+
 // The texture's layout and the levels' texture coordinates agree: every cap vertex of a
-// painted level lies where the texture says its coordinates are.
+// painted level lies where the texture says its coordinates are; where the stem comes out
+// through the cap's underside (seeds 0 and 4294967295 at details 16 and 64), on the chord
+// of two samples, the texture's point is the cap's nearest it.
 TEST(SpotTexture, EveryLevelMapsTheTextureToTheSamePoints) {
     for (std::uint32_t seed : {0u, 42u, 1797933600u, 4294967295u}) {
         const GrownToadstool toadstool = toadstoolOf(seed, 1);
         const CapOfTexture texture(toadstool);
         for (int detail : {8, 16, 64, 512}) {
-            const Part cap =
-                buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted).parts[0];
-            double worst = 0;
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at detail " + std::to_string(detail));
+            const Mesh mesh =
+                buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted);
+            const Part& cap = mesh.parts[0];
+            const Part& stem = mesh.parts[2];
+            std::set<Position> stemRing;
+            for (std::uint32_t v = 0; v < vertexCount(stem); ++v)
+                stemRing.insert(positionOf(stem, v));
+            double worst = 0, ringAway = -1;
             for (std::uint32_t v = 0; v < vertexCount(cap); ++v) {
                 const auto mapped = texture.point(cap.uvs[2 * v], cap.uvs[2 * v + 1]);
                 const Position p = positionOf(cap, v);
-                worst = std::max(worst, double(std::hypot(mapped[0] - p[0], mapped[1] - p[1],
-                                                          mapped[2] - p[2])));
+                const double away =
+                    std::hypot(mapped[0] - p[0], mapped[1] - p[1], mapped[2] - p[2]);
+                if (stemRing.count(p) != 0) {
+                    // Every corner of the ring lies at one point of the profile.
+                    if (ringAway < 0) ringAway = distanceFromCap(toadstool, p);
+                    EXPECT_LT(away, ringAway + 1e-3);
+                } else {
+                    worst = std::max(worst, away);
+                }
             }
-            EXPECT_LT(worst, 1e-3) << "seed " << seed << " at detail " << detail;
+            EXPECT_LT(worst, 1e-3);
         }
     }
 }
