@@ -217,6 +217,23 @@ TEST(SpotTexture, ColoursTheSpotsWhiteAndTheRestInTheCapColour) {
     EXPECT_GT(white, 0);
 }
 
+// With no spot, every corner is infinitely clear of them: the texture is the cap colour.
+TEST(SpotTexture, WithoutSpotsIsTheCapColourThroughout) {
+    GrownToadstool toadstool = toadstoolOf(1, 1);
+    toadstool.spots.clear();
+    for (int size : {64, 256}) {
+        const Image image = spotTexture(toadstool, size);
+        const Rgb& c = toadstool.capColor;
+        const long cap[3] = {std::lround(c.red * 255), std::lround(c.green * 255),
+                             std::lround(c.blue * 255)};
+        size_t other = 0;
+        for (size_t p = 0; p < image.pixels.size(); p += 3) {
+            for (int k = 0; k < 3; ++k) other += image.pixels[p + k] != cap[k];
+        }
+        EXPECT_EQ(other, 0u) << size;
+    }
+}
+
 TEST(SpotTexture, RefusesSizesThatAreNotAPowerOfTwoInRange) {
     for (int size : {0, 32, 63, 100, 1000, 8192, -64}) {
         EXPECT_THROW(spotTexture(toadstoolOf(1, 1), size), std::invalid_argument) << size;
