@@ -1,5 +1,6 @@
 #include "model/detailed_sweep.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -31,7 +32,7 @@ DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail, SpotSt
       stem_(
           sample(toadstool.controls.stem, sampleParameters(toadstool.controls.stem, detail / 2))) {
     fillSectorAngles(detail, angles_.data());
-    trimAtCrossing(toadstool.controls.cap);
+    trimAtCrossing(toadstool.controls.cap, toadstool.controls.stem);
     const Sweep swept = sweep();
     if (spots == SpotStyle::cut) {
         const std::size_t corners = std::size_t(detail + 1) * cap_.radius.size();
@@ -50,8 +51,10 @@ DetailedSweep::DetailedSweep(const GrownToadstool& toadstool, int detail, SpotSt
 
 // The cap's samples up to the crossing's segment and the crossing, the stem's from the
 // crossing on: each sample kept is the one the whole profile has, bit for bit, and the
-// crossing is one point of both, so that the cap's last ring is the stem's first.
-void DetailedSweep::trimAtCrossing(const ControlPoints& cap) {
+// crossing is one point of both, so that the cap's last ring is the stem's first. The
+// samples past the crossing are spent on what is kept, so that each profile keeps as many
+// as the detail gives it and a finer level has never fewer facets than a coarser one.
+void DetailedSweep::trimAtCrossing(const ControlPoints& cap, const ControlPoints& stem) {
     const std::optional<ProfileCrossing> crossing =
         profileCrossing(int(cap_.radius.size()), cap_.radius.data(), cap_.height.data(),
                         int(stem_.radius.size()), stem_.radius.data(), stem_.height.data());
@@ -65,10 +68,47 @@ void DetailedSweep::trimAtCrossing(const ControlPoints& cap) {
     const int i = crossing->capSegment, j = crossing->stemSegment;
     const float capParameter = float(nearestParameter(
         cap, cap_.parameters[i], cap_.parameters[i + 1], crossing->radius, crossing->height));
+    const size_t samples = cap_.radius.size();
     cap_ = endingAt(cap_, i, at(cap_, i, crossing->capShare, capParameter));
     const float stemParameter =
         between(stem_.parameters[j], stem_.parameters[j + 1], crossing->stemShare);
     stem_ = startingAt(stem_, j + 1, at(stem_, j, crossing->stemShare, stemParameter));
+    cap_ = withSamples(std::move(cap_), cap, samples, true);
+    stem_ = withSamples(std::move(stem_), stem, samples, false);
+}
+
+// Each added sample halves, in the parameter, the longest segment but the one on the
+// crossing, whose halves might lie inside the other profile.
+DetailedSweep::Samples DetailedSweep::withSamples(Samples s, const ControlPoints& controls,
+                                                  size_t count, bool endsOnCrossing) {
+    while (s.radius.size() < count) {
+        const int segments = int(s.radius.size()) - 1;
+        const int onCrossing = endsOnCrossing ? segments - 1 : 0;
+        int longest = -1;
+        double length = 0;
+        for (int k = 0; k < segments; ++k) {
+            const double l = std::hypot(double(s.radius[k + 1]) - s.radius[k],
+                                        double(s.height[k + 1]) - s.height[k]);
+            if (k != onCrossing && l > length) {
+                longest = k;
+                length = l;
+            }
+        }
+        if (longest < 0) break;
+        const float parameter = between(s.parameters[longest], s.parameters[longest + 1], 0.5);
+        float radius, height;
+        sampleCurve(controls.radius, 1, &parameter, &radius);
+        sampleCurve(controls.height, 1, &parameter, &height);
+        const Sample added{parameter, radius, height,
+                           between(s.arc[longest], s.arc[longest + 1], 0.5)};
+        Samples longer;
+        for (int k = 0; k <= segments; ++k) {
+            longer.push_back(s[k]);
+            if (k == longest) longer.push_back(added);
+        }
+        s = std::move(longer);
+    }
+    return withNormals(std::move(s));
 }
 
 DetailedSweep::Samples DetailedSweep::endingAt(const Samples& s, int last, const Sample& end) {
@@ -112,7 +152,16 @@ void DetailedSweep::fillPaintedGrid(const GrownToadstool& toadstool) {
     gridValues_.resize(corners);
     gridUvs_.resize(2 * corners);
     fillCapGrid(fine, toadstool.spots, gridPoints_.data(), gridValues_.data());
-    refined_ = refinedFacets(sectors_, int(cap_.radius.size()), refinement_, gridValues_.data());
+    // A coarser level may cost no more triangles than a finer one: the next detail's bound
+    // what the splits may spend, and through it every finer level's.
+    size_t budget = SIZE_MAX;
+    if (refinement_ > 1) {
+        const size_t finer =
+            DetailedSweep(toadstool, sectors_ + 1, SpotStyle::painted).paintedTriangles();
+        budget = finer > stemTriangles() ? finer - stemTriangles() : 0;
+    }
+    refined_ =
+        refinedFacets(sectors_, int(cap_.radius.size()), refinement_, gridValues_.data(), budget);
     const ProfileArc arc(toadstool.controls.cap);
     std::vector<double> fractions;
     for (float p : fineCap_.parameters) fractions.push_back(arc.fractionAt(p));
@@ -144,6 +193,18 @@ Sweep DetailedSweep::sweep() const {
 
 CapGridView DetailedSweep::capGrid() const {
     return {gridPoints_.data(), gridValues_.data(), gridUvs_.data()};
+}
+
+size_t DetailedSweep::stemTriangles() const {
+    // Two for each facet of the stem, but one where its corners meet on the axis.
+    const size_t segments = stem_.radius.size() - 1;
+    const size_t onAxis = (stem_.radius.front() == 0) + (stem_.radius.back() == 0);
+    return size_t(sectors_) * (2 * segments - onAxis);
+}
+
+size_t DetailedSweep::paintedTriangles() const {
+    return paintedCapTriangles(refined_, sectors_, int(cap_.radius.size()), refinement_) +
+           stemTriangles();
 }
 
 PaintedCapView DetailedSweep::paintedCap() const {

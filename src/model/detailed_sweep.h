@@ -30,6 +30,9 @@ public:
     // For a painted cap.
     PaintedCapView paintedCap() const;
     StemUvs stemUvs() const { return {stemUs_.data(), stemVs_.data()}; }
+    // The triangles that a painted cap and the stem are drawn as (sweepPaintedCap,
+    // sweepStem): no more than the next finer detail's, which the split facets fit within.
+    size_t paintedTriangles() const;
 
 private:
     // One sample of a profile, without its segment's normal; `arc` is its share of the
@@ -53,7 +56,11 @@ private:
     };
     static Samples sample(const ControlPoints& controls, std::vector<float> parameters);
     static SampledProfile view(const Samples& samples);
-    void trimAtCrossing(const ControlPoints& cap);
+    void trimAtCrossing(const ControlPoints& cap, const ControlPoints& stem);
+    // The samples with more on the curve of `controls`, up to `count`; the last segment
+    // (or the first) ends on the crossing and keeps its ends.
+    static Samples withSamples(Samples s, const ControlPoints& controls, size_t count,
+                               bool endsOnCrossing);
     // Samples 0 ... last of `s` and then `end`, unless it lies on the last.
     static Samples endingAt(const Samples& s, int last, const Sample& end);
     // `start`, unless it lies on sample `first`, and then samples first ... of `s`.
@@ -61,6 +68,7 @@ private:
     // The samples with their segments' normals.
     static Samples withNormals(Samples s);
     void fillPaintedGrid(const GrownToadstool& toadstool);
+    size_t stemTriangles() const;
 
     int sectors_;
     std::vector<SectorAngles> angles_;

@@ -101,8 +101,9 @@ std::set<std::array<Corner, 3>> triangleSet(const std::vector<Corner>& corners) 
 
 // Where the stem's profile does not run up inside the cap, the mesh is the lists' geometry
 // vertex for vertex; where it does (seed 1's 37th generation, seed 1137122202's first), it
-// is without the lists' facets past the crossing, the facets that it cuts shortened: every
-// triangle of the mesh that no corner of theirs is in is one of the lists'.
+// is without the lists' facets past the crossing, the facets that it cuts shortened, and
+// with samples added to make up for them: every triangle of the mesh whose corners are all
+// the lists' is one of the lists'.
 TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
     const struct {
         std::uint32_t seed;
@@ -124,16 +125,15 @@ TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
         const std::vector<Corner> lists[3] = {drawnCorners(list1, 0, list1.size()),
                                               drawnCorners(list2, 0, stemStart),
                                               drawnCorners(list2, stemStart, list2.size())};
+        std::set<Position> listed;
+        for (const auto& corners : lists) {
+            for (const Corner& k : corners) listed.insert({k[0], k[1], k[2]});
+        }
 
         const Mesh mesh = toadstoolMesh(c.seed, c.generation, 1.0);
-        // The stem's top ring: (1, -0.7) turned, or where the stem comes out of the cap.
-        std::set<Position> ring;
         float top = -HUGE_VALF;
         for (size_t i = 1; i < mesh.parts[2].positions.size(); i += 3) {
             top = std::max(top, mesh.parts[2].positions[i]);
-        }
-        for (std::uint32_t v = 0; v < vertexCount(mesh.parts[2]); ++v) {
-            if (positionOf(mesh.parts[2], v)[1] == top) ring.insert(positionOf(mesh.parts[2], v));
         }
         ASSERT_EQ(top != -0.7f, c.crossing);
         for (int p = 0; p < 3; ++p) {
@@ -143,18 +143,20 @@ TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
                 EXPECT_EQ(corners, lists[p]);
                 continue;
             }
-            const std::set<std::array<Corner, 3>> listed = triangleSet(lists[p]);
-            size_t kept = 0;
+            const std::set<std::array<Corner, 3>> drawn = triangleSet(lists[p]);
+            size_t same = 0;
             for (const auto& t : triangleSet(corners)) {
-                const auto onRing = [&](const Corner& k) {
-                    return ring.count({k[0], k[1], k[2]}) != 0;
+                const auto isListed = [&](const Corner& k) {
+                    return listed.count({k[0], k[1], k[2]}) != 0;
                 };
-                if (onRing(t[0]) || onRing(t[1]) || onRing(t[2])) continue;
-                EXPECT_EQ(listed.count(t), 1u);
-                ++kept;
+                if (!isListed(t[0]) || !isListed(t[1]) || !isListed(t[2])) continue;
+                EXPECT_EQ(drawn.count(t), 1u);
+                ++same;
             }
-            // The cap and the stem lose facets; the spots, far from the crossing, none.
-            EXPECT_EQ(kept < listed.size(), p != 1);
+            // The cap and the stem lose facets past the crossing.
+            if (p != 1) {
+                EXPECT_LT(same, drawn.size());
+            }
         }
         // The cap's colour is the one object 1's list lights it in.
         for (const recorder::Call& call : recorder::listContents(7)) {

@@ -9,15 +9,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mesh/toadstool_mesh.h"
 #include "meshes.h"
+#include "model/detailed_sweep.h"
 #include "model/spots.h"
+#include "model/traits_json.h"
+#include "random_traits.h"
 #include "spot_measure.h"
 
 namespace zelkrin::internal {
@@ -186,6 +191,36 @@ TEST(SpotTexture, CoarseLevelsAreFineAlongTheSpotsOutlines) {
             const Part cap = capAt(detail);
             EXPECT_GT(cornersAtOutlines(cap), 0.5 * cornersAtOutlines(viewers));
             EXPECT_LT(triangleCount(cap), triangleCount(viewers));
+        }
+    }
+}
+
+// A coarser painted level never costs more triangles than a finer one: for the users'
+// levels (seed 42's detail 8 had cost 2,096 against detail 16's 1,856), and over every
+// detail in a row for a seed whose stem rises inside its cap and for traits at their
+// ranges' ends; the sweep's own count of a level is the file's.
+TEST(SpotTexture, ACoarserPaintedLevelNeverCostsMoreThanAFinerOne) {
+    std::mt19937 rng(2096);
+    std::vector<std::pair<std::uint32_t, Traits>> cases = {{42, {}}, {1137122202, {}}};
+    for (int k = 0; k < 3; ++k) cases.push_back({rng(), randomTraits(rng)});
+    for (const auto& [seed, set] : cases) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " " + traitsJson(set));
+        const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
+        const auto triangles = [&](int detail) {
+            return triangleCount(
+                modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot, SpotStyle::painted));
+        };
+        EXPECT_LE(triangles(8), triangles(16));
+        EXPECT_LE(triangles(16), triangles(64));
+        size_t coarser = 0;
+        for (int detail = 8; detail <= 72; ++detail) {
+            const size_t count = triangles(detail);
+            EXPECT_LE(coarser, count) << "detail " << detail;
+            coarser = count;
+            if (detail % 8 == 1) {
+                const DetailedSweep sweep(toadstool, detail, SpotStyle::painted);
+                EXPECT_EQ(sweep.paintedTriangles(), count) << "detail " << detail;
+            }
         }
     }
 }
