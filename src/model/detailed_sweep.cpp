@@ -87,8 +87,10 @@ DetailedSweep::Samples DetailedSweep::withSamples(Samples s, const ControlPoints
         int longest = -1;
         double length = 0;
         for (int k = 0; k < segments; ++k) {
-            const double l = std::hypot(double(s.radius[k + 1]) - s.radius[k],
-                                        double(s.height[k + 1]) - s.height[k]);
+            // Squared, in double from the floats: the same on every machine, libm or not.
+            const double dr = double(s.radius[k + 1]) - s.radius[k];
+            const double dy = double(s.height[k + 1]) - s.height[k];
+            const double l = dr * dr + dy * dy;
             if (k != onCrossing && l > length) {
                 longest = k;
                 length = l;

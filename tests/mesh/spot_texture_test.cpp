@@ -203,7 +203,8 @@ TEST(SpotTexture, ACoarserPaintedLevelNeverCostsMoreThanAFinerOne) {
     std::mt19937 rng(2096);
     std::vector<std::pair<std::uint32_t, Traits>> cases = {{42, {}}, {1137122202, {}}};
     for (int k = 0; k < 3; ++k) cases.push_back({rng(), randomTraits(rng)});
-    for (const auto& [seed, set] : cases) {
+    for (const auto& [chosen, set] : cases) {
+        const std::uint32_t seed = chosen;  // a lambda takes no structured binding in C++17
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + traitsJson(set));
         const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
         const auto triangles = [&](int detail) {
