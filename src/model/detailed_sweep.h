@@ -2,9 +2,10 @@
 // samples along each profile. Only the sampling changes with the detail: the shape's
 // controls, the colour and the spots are the seed's, so the spots' outlines grow smoother
 // as the detail grows; detail 64 is the viewer's sweep, bit for bit, but where the stem's
-// profile runs up inside the cap. There the sampled cap ends where the stem's comes out
-// through its underside and the stem starts there (profileCrossing), so that the surface
-// does not cross itself; the viewer's lists keep both whole.
+// profile runs up inside the cap. There the sampled cap ends where the stem's profile comes
+// out through its underside and the stem starts there (profileCrossing), each with samples
+// added for those it loses, so that the surface does not cross itself; the viewer's lists
+// keep both whole.
 #pragma once
 
 #include <vector>
