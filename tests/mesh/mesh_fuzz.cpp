@@ -35,10 +35,12 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-// The work of one input is bounded: generations up to this many, or the last; a texture of
-// at most this many pixels a side, larger ones taking only longer; the crossing check up to
-// this detail, which the unit tests take further.
+// The work of one input is bounded, to a few seconds under the sanitizers: generations up
+// to this many, or the last; details up to this, and a texture of at most this many pixels
+// a side, larger ones taking only longer (the unit tests take them); the crossing check up
+// to this detail.
 constexpr int generationsTried = 1000;
+constexpr int largestDetailTried = 256;
 constexpr int largestTextureTried = 512;
 constexpr int largestCheckedDetail = 128;
 
@@ -129,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::invalid_argument&) {
         return 0;  // refused, as every door refuses it
     }
-    const int detail = in.ConsumeIntegralInRange(zelkrin::smallestDetail, zelkrin::largestDetail);
+    const int detail = in.ConsumeIntegralInRange(zelkrin::smallestDetail, largestDetailTried);
     const double scale = scaleValue(in);
     const Origin origin = in.ConsumeBool() ? Origin::foot : Origin::centre;
     const bool smooth = in.ConsumeBool(), compress = in.ConsumeBool();
