@@ -3,7 +3,8 @@
 // and every option of a model file (detail, scale, origin, smooth normals, a painted cap's
 // texture, levels of detail, compression, a flat or a round foot). Traits that the model
 // refuses are refused with std::invalid_argument; any others make meshes that the writers'
-// own checks take, one closed surface that does not cross itself, and every format.
+// own checks take, one closed surface that does not cross itself, and every format; a
+// painted level no dearer than the next finer one.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zelkrin/limits.h>
 
@@ -154,6 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireSound(centred);
     require(unmatchedEdges(centred) == 0);
     if (detail <= largestCheckedDetail) require(crossingPairs(centred).empty());
+    // A painted level costs no more triangles than the next finer one.
+    if (spots == SpotStyle::painted && detail < largestCheckedDetail) {
+        require(triangleCount(centred) <=
+                triangleCount(modelFileMesh(toadstool, seed, generation, scale, detail + 1,
+                                            Origin::centre, spots)));
+    }
     const Mesh placed = origin == Origin::foot ? standingOnFoot(centred) : centred;
     writeEveryFormat(smooth ? smoothNormalsMesh(placed) : placed, provenance, compress, png);
 
