@@ -87,7 +87,7 @@ void expectNoCrossing(const GrownToadstool& toadstool, std::uint32_t seed, int d
     }
 }
 
-// The seeds that the users found crossing, 0.21 deep at the most, and seeds in a row, at
+// The seeds that the users found crossing, and seeds in a row, at
 // details from the smallest to the largest.
 TEST(Surface, NoTwoTrianglesOfAModelFileCross) {
     for (std::uint32_t seed : {1137122202u, 3142368016u}) {
