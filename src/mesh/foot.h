@@ -9,8 +9,8 @@ namespace zelkrin::internal {
 // The contact disc's radius against the stem's widest, at the least.
 constexpr double footDiscShare = 0.5;
 
-// The steepest the stem may lean outwards just above the cut, as a rise per unit of
-// radius: 1.43 is 55 degrees from the horizontal, which slicers print without overhang.
+// How much the stem must rise just above the cut for each unit that it widens there: 1, a
+// wall leaning out by no more than 45 degrees, which slicers print without overhang.
 constexpr double footWallRise = 1.0;
 
 struct FootCut {

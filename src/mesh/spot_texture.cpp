@@ -93,7 +93,9 @@ Image spotTexture(const GrownToadstool& toadstool, int size) {
             if (std::hypot(u - 0.5, v - 0.5) > 0.5) continue;
             const double clear = cap.clearance(u, v);
             if (clear > clearMargin) {
-                column += int((clear - clearMargin) * cornersPerUnit);
+                // Clear of every spot to the row's end, and infinitely where there is none.
+                const double skip = (clear - clearMargin) * cornersPerUnit;
+                column += skip < corners ? int(skip) : corners;
                 continue;
             }
             inside[size_t(row) * corners + column] = cap.inSpot(u, v);

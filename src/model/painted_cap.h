@@ -3,9 +3,11 @@
 // shows them a few pixels off, and a spot seen edge-on at the outline mostly gone. Facets
 // that a spot's outline passes near are each split into refinement x refinement facets on
 // the true surface, as fine as the viewer's detail; a facet beside them takes the split
-// points of the edge they share, so that the surface stays closed; the rest stay whole.
+// points of the edges they share, so that the surface stays closed; the rest stay whole.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "model/sweep.h"
@@ -29,6 +31,35 @@ inline bool isSplit(const std::vector<char>& refined, int sectors, int segments,
     return i >= 0 && i < segments && refined[size_t((s + sectors) % sectors) * segments + i] != 0;
 }
 
+// The edges of coarse facet (s, i) that it shares with split neighbours, as bits 1 << e:
+// edge 0 towards the apex, 1 towards the next sector, 2 away from the apex, 3 towards the
+// sector before.
+inline int splitEdges(const std::vector<char>& refined, int sectors, int segments, int s, int i) {
+    return isSplit(refined, sectors, segments, s, i - 1) |
+           isSplit(refined, sectors, segments, s + 1, i) << 1 |
+           isSplit(refined, sectors, segments, s, i + 1) << 2 |
+           isSplit(refined, sectors, segments, s - 1, i) << 3;
+}
+
+// The corner that a whole facet with split edges `edges` is drawn from, as a fan through
+// the split edges' points: one that no split edge ends at, the corner across from the first
+// split edge if it may be; and at the apex, where C0 and C1 are one point, not C1 beside a
+// split edge 3 nor C0 beside a split edge 1, whose points lie on a meridian through it. -1
+// where none may be (split edges across from each other, three or four, or two at the
+// apex): such a facet is split too.
+inline int fanCorner(int edges, bool atApex) {
+    int first = 0;
+    while (first < 3 && (edges >> first & 1) == 0) ++first;
+    for (int k = 2; k < 6; ++k) {
+        const int c = (first + k) % 4;
+        const bool touched = (edges >> c & 1) != 0 || (edges >> ((c + 3) % 4) & 1) != 0;
+        const bool onMeridian =
+            atApex && ((c == 1 && (edges & 8) != 0) || (c == 0 && (edges & 2) != 0));
+        if (!touched && !onMeridian) return c;
+    }
+    return -1;
+}
+
 // What the painted cap is swept from.
 struct PaintedCapView {
     Sweep coarse;      // the level's own sectors and samples
@@ -39,11 +70,19 @@ struct PaintedCapView {
     int refinement() const { return fine.sectors / coarse.sectors; }
 };
 
-// Marks the coarse facets to split: those that a spot's outline passes within half a
-// radius of, by the spot field at their fine corners (`values`); then each facet that
-// would otherwise have split neighbours on two sides or more, so that a whole facet borders
-// split ones along one edge at most. The last segment, which meets the stem, stays whole.
-std::vector<char> refinedFacets(int sectors, int samples, int refinement, const float values[]);
+// Marks the coarse facets to split: of those that a spot's outline passes within half a
+// radius of, by the spot field at their fine corners (`values`), the nearest the outlines
+// first, each with every whole facet that its split neighbours would leave without a
+// fanCorner; for as long as the cap's triangles stay within `budget`. The last segment,
+// which meets the stem, stays whole.
+std::vector<char> refinedFacets(int sectors, int samples, int refinement, const float values[],
+                                size_t budget = SIZE_MAX);
+
+// The triangles that sweepPaintedCap draws with those marks: a split facet's n x n fine
+// facets, two each; a whole one two, and n - 1 more for each split edge; each a triangle
+// fewer for each fine facet whose corners meet at the apex.
+size_t paintedCapTriangles(const std::vector<char>& refined, int sectors, int samples,
+                           int refinement);
 
 namespace painted {
 
@@ -85,29 +124,30 @@ void splitFacet(Sink& sink, const PaintedCapView& cap, int s, int i) {
     }
 }
 
-// Coarse facet (sector s, segment i) whole, with the points of edge `e` (from Ce to Ce+1,
-// or none where e is 4) that a split neighbour puts there: a fan from the corner across
-// from that edge.
+// Coarse facet (sector s, segment i) whole, with the points that its split neighbours put
+// on the edges they share (`edges`, as splitEdges gives them): a fan from fanCorner.
 template <typename Sink>
-void borderingFacet(Sink& sink, const PaintedCapView& cap, int s, int i, int e) {
+void borderingFacet(Sink& sink, const PaintedCapView& cap, int s, int i, int edges) {
     const int n = cap.refinement();
     const int b0 = n * s, b1 = n * (s + 1), i0 = n * i, i1 = n * (i + 1);
     // C0, C1 on sample i, C2, C3 on sample i + 1.
     const int corners[4] = {at(cap, b0, i0), at(cap, b1, i0), at(cap, b1, i1), at(cap, b0, i1)};
     float normal[3];
     facetNormal(cap.coarse.cap, cap.coarse.angles[s], i, normal);
-    if (e == 4) return wholeFacet(sink, cap, corners, normal);
+    if (edges == 0) return wholeFacet(sink, cap, corners, normal);
+    const int c = fanCorner(edges, i == 0);
     sink.begin(Primitive::triangleFan);
     sink.normal(normal);
-    vertex(sink, cap, corners[(e + 2) % 4]);
-    vertex(sink, cap, corners[(e + 3) % 4]);
-    vertex(sink, cap, corners[e]);
-    for (int step = 1; step < n; ++step) {
-        const int point[4] = {at(cap, b0 + step, i0), at(cap, b1, i0 + step),
-                              at(cap, b1 - step, i1), at(cap, b0, i1 - step)};
-        vertex(sink, cap, point[e]);
+    vertex(sink, cap, corners[c]);
+    for (int k = 1; k < 4; ++k) {
+        const int e = (c + k) % 4;  // from corner e to corner e + 1
+        vertex(sink, cap, corners[e]);
+        for (int step = 1; (edges >> e & 1) != 0 && step < n; ++step) {
+            const int point[4] = {at(cap, b0 + step, i0), at(cap, b1, i0 + step),
+                                  at(cap, b1 - step, i1), at(cap, b0, i1 - step)};
+            vertex(sink, cap, point[e]);
+        }
     }
-    vertex(sink, cap, corners[(e + 1) % 4]);
     sink.end();
 }
 
@@ -126,12 +166,8 @@ void sweepPaintedCap(Sink& sink, const PaintedCapView& cap) {
                 painted::splitFacet(sink, cap, s, i);
                 continue;
             }
-            // Edge e's neighbour: below, the next sector, above, the sector before.
-            const bool beside[4] = {split(s, i - 1), split(s + 1, i), split(s, i + 1),
-                                    split(s - 1, i)};
-            int e = 0;
-            while (e < 4 && !beside[e]) ++e;
-            painted::borderingFacet(sink, cap, s, i, e);
+            painted::borderingFacet(sink, cap, s, i,
+                                    splitEdges(*cap.refined, sectors, segments, s, i));
         }
     }
 }

@@ -160,6 +160,26 @@ double curveValue(const float controls[controlCount], double t) {
     return sum;
 }
 
+double nearestParameter(const ControlPoints& controls, double from, double to, double radius,
+                        double height) {
+    const auto distance = [&](double t) {
+        return std::hypot(curveValue(controls.radius, t) - radius,
+                          curveValue(controls.height, t) - height);
+    };
+    // A golden-section search: each step keeps the 0.618 of the stretch that holds the least.
+    const double ratio = (std::sqrt(5.0) - 1) / 2;
+    double low = from, high = to;
+    for (int step = 0; step < 80 && high - low > 0; ++step) {
+        const double a = high - ratio * (high - low), b = low + ratio * (high - low);
+        if (distance(a) <= distance(b)) {
+            high = b;
+        } else {
+            low = a;
+        }
+    }
+    return (low + high) / 2;
+}
+
 ProfileArc::ProfileArc(const ControlPoints& controls) {
     // Chords of this many steps stray from the curve by far less than a float step.
     constexpr int steps = 4096;

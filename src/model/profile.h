@@ -77,6 +77,12 @@ std::vector<float> sampleParameters(const ControlPoints& controls, int count);
 // One coordinate of the curve at parameter t, in double throughout.
 double curveValue(const float controls[controlCount], double t);
 
+// The parameter from `from` to `to` at which the curve comes nearest the point (radius,
+// height), on a stretch as short as a segment between two samples, where the distance
+// falls and then rises.
+double nearestParameter(const ControlPoints& controls, double from, double to, double radius,
+                        double height);
+
 // The length along a profile from its first control (parameter 0) to its last (1), on a
 // fine table of parameters, as a share of the whole: how the cap's texture is laid out,
 // the same at every detail.

@@ -19,18 +19,6 @@ void boundaryAngle(const Sweep& sweep, int boundary, double& cosine, double& sin
     }
 }
 
-// The arc length along the profile from its first sample to each, over the whole length.
-std::vector<double> arcFractions(const SampledProfile& profile) {
-    std::vector<double> arc(profile.samples, 0.0);
-    for (int i = 1; i < profile.samples; ++i) {
-        arc[i] = arc[i - 1] + std::hypot(double(profile.radius[i]) - profile.radius[i - 1],
-                                         double(profile.height[i]) - profile.height[i - 1]);
-    }
-    const double length = arc.back();
-    for (double& a : arc) a /= length;
-    return arc;
-}
-
 // The viewer's angles as this machine's C library gives them (the tests check that it still
 // does), written out so that every C library, WebAssembly's among them, sweeps the viewer's
 // detail through the same bits: their sine and cosine differ in the last bit for some
@@ -107,6 +95,17 @@ const std::array<SectorAngles, sectorCount> viewerAngles = {{
 
 }  // namespace
 
+std::vector<double> arcFractions(const SampledProfile& profile) {
+    std::vector<double> arc(profile.samples, 0.0);
+    for (int i = 1; i < profile.samples; ++i) {
+        arc[i] = arc[i - 1] + std::hypot(double(profile.radius[i]) - profile.radius[i - 1],
+                                         double(profile.height[i]) - profile.height[i - 1]);
+    }
+    const double length = arc.back();
+    for (double& a : arc) a /= length;
+    return arc;
+}
+
 void fillSectorAngles(int sectors, SectorAngles angles[]) {
     if (sectors == sectorCount) {
         std::copy(viewerAngles.begin(), viewerAngles.end(), angles);
@@ -155,10 +154,6 @@ CapGrid capGrid(const GrownToadstool& toadstool) {
     return grid;
 }
 
-void fillCapUvs(const Sweep& sweep, float uvs[]) {
-    fillCapUvs(sweep, arcFractions(sweep.cap).data(), uvs);
-}
-
 void fillCapUvs(const Sweep& sweep, const double arc[], float uvs[]) {
     const int samples = sweep.cap.samples;
     for (int boundary = 0; boundary <= sweep.sectors; ++boundary) {
@@ -173,11 +168,10 @@ void fillCapUvs(const Sweep& sweep, const double arc[], float uvs[]) {
     }
 }
 
-void fillStemUvs(const Sweep& sweep, float us[], float vs[]) {
+void fillStemUvs(const Sweep& sweep, const double arc[], float us[], float vs[]) {
     for (int boundary = 0; boundary <= sweep.sectors; ++boundary) {
         us[boundary] = static_cast<float>(1.0 - double(boundary) / sweep.sectors);
     }
-    const std::vector<double> arc = arcFractions(sweep.stem);
     for (int i = 0; i < sweep.stem.samples; ++i) vs[i] = static_cast<float>(arc[i]);
 }
 

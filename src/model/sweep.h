@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "model/clipper.h"
 #include "model/toadstool.h"
@@ -108,16 +109,16 @@ struct CapGrid {
 
 CapGrid capGrid(const GrownToadstool& toadstool);
 
-// Texture coordinates in [0, 1]^2, v running down the picture as in glTF. The cap is a
-// disc around the apex: the distance from the centre grows with the arc length along the
-// profile, up to 1/2 at the rim's underside, and the angle is the sweep's, so that the cap
-// has no seam. The stem is a cylinder: u runs once around against the sweep, from 1 at
-// its start to 0, v down the profile by arc length.
-void fillCapUvs(const Sweep& sweep, float uvs[]);
-// The same with the distance from the centre at half of each sample's given share of the
-// profile's length, one for each cap sample.
+// The length along a sampled profile from its first sample to each, as a share of the whole.
+std::vector<double> arcFractions(const SampledProfile& profile);
+
+// Texture coordinates in [0, 1]^2, v running down the picture as in glTF, from each
+// sample's share of its profile's length (`fractions`, one for each sample). The cap is a
+// disc around the apex: the distance from the centre is half the share, and the angle is
+// the sweep's, so that the cap has no seam. The stem is a cylinder: u runs once around
+// against the sweep, from 1 at its start to 0, v is the share.
 void fillCapUvs(const Sweep& sweep, const double fractions[], float uvs[]);
-void fillStemUvs(const Sweep& sweep, float us[], float vs[]);
+void fillStemUvs(const Sweep& sweep, const double fractions[], float us[], float vs[]);
 
 // Every cap facet, sector by sector, cut for `pass` against the spots.
 template <typename Sink>

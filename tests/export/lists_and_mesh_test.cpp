@@ -1,9 +1,12 @@
 // The model files and the viewer's lists, the two consumers of one sweep: the mesh holds
-// the lists' geometry vertex for vertex. The exporter is the one layer that sees both.
+// the lists' geometry vertex for vertex, but where the stem's profile runs up inside the
+// cap and the mesh ends both where they cross. The exporter is the one layer that sees both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,11 +90,30 @@ std::vector<Corner> meshCorners(const Part& part) {
     return corners;
 }
 
+// The corners of each triangle, as a set of triangles.
+std::set<std::array<Corner, 3>> triangleSet(const std::vector<Corner>& corners) {
+    std::set<std::array<Corner, 3>> triangles;
+    for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+        triangles.insert({corners[c], corners[c + 1], corners[c + 2]});
+    }
+    return triangles;
+}
+
+// Where the stem's profile does not run up inside the cap, the mesh is the lists' geometry
+// vertex for vertex; where it does (seed 1's 37th generation, seed 1137122202's first), it
+// is without the lists' facets past the crossing, the facets that it cuts shortened, and
+// with samples added to make up for them: every triangle of the mesh whose corners are all
+// the lists' is one of the lists'.
 TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
     const struct {
         std::uint32_t seed;
         int generation;
-    } cases[] = {{1797933600u, 1}, {1797933600u, 2}, {1u, 37}, {4294967295u, 5}};
+        bool crossing;
+    } cases[] = {{1797933600u, 1, false},
+                 {1797933600u, 2, false},
+                 {1u, 37, true},
+                 {4294967295u, 5, false},
+                 {1137122202u, 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed) + " generation " +
                      std::to_string(c.generation));
@@ -100,11 +122,42 @@ TEST(ToadstoolMesh, IsTheGeometryOfTheDisplayListsVertexForVertex) {
         const auto list1 = recordedPrimitives(recorder::listContents(7));
         const auto list2 = recordedPrimitives(recorder::listContents(8));
         const size_t stemStart = list2.size() - sectorCount;
+        const std::vector<Corner> lists[3] = {drawnCorners(list1, 0, list1.size()),
+                                              drawnCorners(list2, 0, stemStart),
+                                              drawnCorners(list2, stemStart, list2.size())};
+        std::set<Position> listed;
+        for (const auto& corners : lists) {
+            for (const Corner& k : corners) listed.insert({k[0], k[1], k[2]});
+        }
 
         const Mesh mesh = toadstoolMesh(c.seed, c.generation, 1.0);
-        EXPECT_EQ(meshCorners(mesh.parts[0]), drawnCorners(list1, 0, list1.size()));
-        EXPECT_EQ(meshCorners(mesh.parts[1]), drawnCorners(list2, 0, stemStart));
-        EXPECT_EQ(meshCorners(mesh.parts[2]), drawnCorners(list2, stemStart, list2.size()));
+        float top = -HUGE_VALF;
+        for (size_t i = 1; i < mesh.parts[2].positions.size(); i += 3) {
+            top = std::max(top, mesh.parts[2].positions[i]);
+        }
+        ASSERT_EQ(top != -0.7f, c.crossing);
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE(mesh.parts[p].name);
+            const std::vector<Corner> corners = meshCorners(mesh.parts[p]);
+            if (!c.crossing) {
+                EXPECT_EQ(corners, lists[p]);
+                continue;
+            }
+            const std::set<std::array<Corner, 3>> drawn = triangleSet(lists[p]);
+            size_t same = 0;
+            for (const auto& t : triangleSet(corners)) {
+                const auto isListed = [&](const Corner& k) {
+                    return listed.count({k[0], k[1], k[2]}) != 0;
+                };
+                if (!isListed(t[0]) || !isListed(t[1]) || !isListed(t[2])) continue;
+                EXPECT_EQ(drawn.count(t), 1u);
+                ++same;
+            }
+            // The cap and the stem lose facets past the crossing.
+            if (p != 1) {
+                EXPECT_LT(same, drawn.size());
+            }
+        }
         // The cap's colour is the one object 1's list lights it in.
         for (const recorder::Call& call : recorder::listContents(7)) {
             if (call.name != "glLightfv" || call.args[1] != GL_DIFFUSE) continue;

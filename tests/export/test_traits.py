@@ -55,6 +55,15 @@ class TraitsTest(ex.ExporterTest):
         again = self.exported("--seed", "9", "--traits", self.path("t.json"), "--print-traits")
         self.assertEqual(json.loads(again), traits)
 
+    def test_every_preset_and_no_spots_paint_a_texture(self):
+        # Two of the presets have no spots, whose texture is the cap colour throughout.
+        for args in (["--preset", "fly-agaric"], ["--preset", "pale"], ["--preset", "panther"],
+                     ["--preset", "penny-bun"], ["--spots", "0"]):
+            with self.subTest(args=args):
+                self.exported("-q", "--seed", "3", *args, "--texture", "1024", self.path("t.glb"))
+                report = ex.validator_report(self.path("t.glb"))
+                self.assertEqual(report["errors"], 0, report["messages"])
+
     def test_preset_file_and_options_lie_in_that_order_and_every_file_names_them(self):
         self.write_json("f.json", {"capWidth": 8, "capHue": 100})
         args = ["--seed", "5", "--preset", "fly-agaric", "--traits", self.path("f.json"),

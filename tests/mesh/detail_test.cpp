@@ -32,22 +32,69 @@ std::vector<std::uint32_t> seedsFor(int detail) {
     return seeds;
 }
 
-TEST(DetailedSweep, AtTheViewersDetailIsTheViewersGridBitForBit) {
-    for (std::uint32_t seed : {0u, 1797933600u, 4294967295u}) {
-        const GrownToadstool t = toadstoolOf(seed, 3);
+// Where sample k of a sweep's profile is sample v of the viewer's, bit for bit, at
+// [k]; -1 where it is not.
+std::vector<int> viewerSamples(const SampledProfile& swept, const Profile& viewer) {
+    std::vector<int> found(swept.samples, -1);
+    for (int k = 0; k < swept.samples; ++k) {
+        for (int v = 0; v < sampleCount; ++v) {
+            if (swept.radius[k] == viewer.radius[v] && swept.height[k] == viewer.height[v]) {
+                found[k] = v;
+            }
+        }
+    }
+    return found;
+}
+
+// The viewer's sweep bit for bit. Where the stem's profile runs up inside the cap (seed
+// 1797933600's third generation, seed 1137122202's first), the cap keeps the viewer's
+// samples before the crossing and the stem those after it, in order, with as many added
+// on the curves as they lose; the crossing is both profiles' end.
+TEST(DetailedSweep, AtTheViewersDetailIsTheViewersSweepUpToTheCrossing) {
+    const struct {
+        std::uint32_t seed;
+        int generation;
+        bool crossing;
+    } cases[] = {
+        {0u, 3, false}, {1797933600u, 3, true}, {4294967295u, 3, false}, {1137122202u, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        const GrownToadstool t = toadstoolOf(c.seed, c.generation);
         const CapGrid viewer = capGrid(t);
         const DetailedSweep detailed(t, zelkrin::defaultDetail);
-        const CapGridView grid = detailed.capGrid();
-        const size_t corners = (sectorCount + 1) * sampleCount;
-        EXPECT_TRUE(std::equal(grid.points, grid.points + 3 * corners, &viewer.points[0][0][0]));
-        EXPECT_TRUE(std::equal(grid.values, grid.values + corners, &viewer.values[0][0]));
         const Sweep sweep = detailed.sweep();
-        EXPECT_TRUE(
-            std::equal(sweep.stem.radius, sweep.stem.radius + sampleCount, t.outline.stem.radius));
-        EXPECT_TRUE(
-            std::equal(sweep.stem.height, sweep.stem.height + sampleCount, t.outline.stem.height));
-        EXPECT_TRUE(std::equal(sweep.stem.radial, sweep.stem.radial + segmentCount,
-                               t.outline.stemNormals.radial));
+        ASSERT_EQ(sweep.cap.samples, sampleCount);
+        ASSERT_EQ(sweep.stem.samples, sampleCount);
+        EXPECT_EQ(sweep.cap.radius[sampleCount - 1], sweep.stem.radius[0]);
+        EXPECT_EQ(sweep.cap.height[sampleCount - 1], sweep.stem.height[0]);
+        const std::vector<int> cap = viewerSamples(sweep.cap, t.outline.cap);
+        const std::vector<int> stem = viewerSamples(sweep.stem, t.outline.stem);
+        ASSERT_EQ(stem[0] < 0, c.crossing);
+        // The viewer's samples kept run from its first of the cap and to its last of the
+        // stem, in order.
+        int next = 0;
+        for (int k = 0; k + 1 < sampleCount; ++k) {
+            if (cap[k] < 0) continue;
+            EXPECT_EQ(cap[k], next++);
+            const CapGridView grid = detailed.capGrid();
+            for (int b = 0; b <= sectorCount; ++b) {
+                const float* p = &grid.points[3 * (b * sampleCount + k)];
+                EXPECT_TRUE(std::equal(p, p + 3, viewer.points[b][cap[k]]));
+                EXPECT_EQ(grid.values[b * sampleCount + k], viewer.values[b][cap[k]]);
+            }
+        }
+        int last = sampleCount - 1;
+        for (int k = sampleCount - 1; k > 0; --k) {
+            if (stem[k] >= 0) {
+                EXPECT_EQ(stem[k], last--);
+            }
+        }
+        if (!c.crossing) {
+            EXPECT_EQ(next, sampleCount - 1);
+            EXPECT_EQ(last, 0);
+            EXPECT_TRUE(std::equal(sweep.stem.radial, sweep.stem.radial + segmentCount,
+                                   t.outline.stemNormals.radial));
+        }
     }
 }
 
@@ -178,29 +225,36 @@ std::vector<std::vector<const Part*>> charts(const Mesh& mesh) {
     return {{&mesh.parts[0], &mesh.parts[1]}, {&mesh.parts[2]}};
 }
 
+// Cut, and up to detail 82 painted, whose coarse levels split facets along the spots'
+// outlines.
 TEST(Uvs, InTheUnitSquareNoneFlippedCollapsedOrOverlapping) {
     for (int detail : details) {
         for (std::uint32_t seed : seedsFor(detail)) {
-            SCOPED_TRACE("detail " + std::to_string(detail) + " seed " + std::to_string(seed));
-            const Mesh mesh = fileMeshOf(seed, 1, 1.0, detail);
-            for (const auto& chart : charts(mesh)) {
-                std::vector<UvTriangle> triangles;
-                size_t flipped = 0, collapsed = 0;
-                for (const Part* part : chart) {
-                    ASSERT_EQ(part->uvs.size(), 2 * vertexCount(*part));
-                    for (float c : part->uvs) ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << c;
-                    for (size_t t = 0; t < triangleCount(*part); ++t) {
-                        const UvTriangle uv = uvTriangle(*part, t);
-                        const double area = signedArea(uv);
-                        if (area < 0) ++flipped;
-                        // Only the clipper's slivers may collapse.
-                        if (area == 0 && surfaceArea(*part, t) > 1e-9) ++collapsed;
-                        triangles.push_back(uv);
+            for (SpotStyle style : {SpotStyle::cut, SpotStyle::painted}) {
+                if (style == SpotStyle::painted && detail > 82) continue;
+                SCOPED_TRACE("detail " + std::to_string(detail) + " seed " + std::to_string(seed) +
+                             (style == SpotStyle::cut ? ", cut" : ", painted"));
+                const Mesh mesh = modelFileMesh(toadstoolOf(seed, 1), seed, 1, 1.0, detail,
+                                                Origin::centre, style);
+                for (const auto& chart : charts(mesh)) {
+                    std::vector<UvTriangle> triangles;
+                    size_t flipped = 0, collapsed = 0;
+                    for (const Part* part : chart) {
+                        ASSERT_EQ(part->uvs.size(), 2 * vertexCount(*part));
+                        for (float c : part->uvs) ASSERT_TRUE(c >= 0.0f && c <= 1.0f) << c;
+                        for (size_t t = 0; t < triangleCount(*part); ++t) {
+                            const UvTriangle uv = uvTriangle(*part, t);
+                            const double area = signedArea(uv);
+                            if (area < 0) ++flipped;
+                            // Only the clipper's slivers may collapse.
+                            if (area == 0 && surfaceArea(*part, t) > 1e-9) ++collapsed;
+                            triangles.push_back(uv);
+                        }
                     }
+                    EXPECT_EQ(flipped, 0u) << chart[0]->name;
+                    EXPECT_EQ(collapsed, 0u) << chart[0]->name;
+                    EXPECT_EQ(overlappingPairs(triangles), 0u) << chart[0]->name;
                 }
-                EXPECT_EQ(flipped, 0u) << chart[0]->name;
-                EXPECT_EQ(collapsed, 0u) << chart[0]->name;
-                EXPECT_EQ(overlappingPairs(triangles), 0u) << chart[0]->name;
             }
         }
     }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "meshes.h"
@@ -82,6 +84,56 @@ TEST(FlatFoot, StandsOnADiscOfHalfTheStemCutAtTheLowestRingThatAllowsIt) {
         *std::max_element(heights.begin(), heights.end()), median(heights),
         *std::min_element(shares.begin(), shares.end()),
         *std::max_element(shares.begin(), shares.end()), median(shares));
+}
+
+// A stem swept from rings (height, radius) over eight sectors, widest 4 at the top.
+Mesh stemOfRings(const std::vector<std::array<float, 2>>& rings) {
+    Part stem{"stem", {1, 1, 1}, {}, {}, {}, {}};
+    const auto corner = [&](size_t ring, int sector) {
+        const double angle = sector * M_PI / 4;
+        const float r = rings[ring][1];
+        const float p[3] = {float(r * std::cos(angle)), rings[ring][0], float(r * std::sin(angle))};
+        stem.positions.insert(stem.positions.end(), p, p + 3);
+        stem.normals.insert(stem.normals.end(), {0, 1, 0});
+        stem.indices.push_back(std::uint32_t(stem.indices.size()));
+    };
+    for (size_t ring = 0; ring + 1 < rings.size(); ++ring) {
+        for (int sector = 0; sector < 8; ++sector) {
+            for (const auto& [r, s] : {std::pair<size_t, int>{ring, sector},
+                                       {ring + 1, sector + 1},
+                                       {ring, sector + 1},
+                                       {ring, sector},
+                                       {ring + 1, sector},
+                                       {ring + 1, sector + 1}}) {
+                corner(r, s);
+            }
+        }
+    }
+    return {0, 1, {stem}};
+}
+
+// The cut ring is the lowest that is at least half as wide as the stem's widest and above
+// which the stem rises at least as much as it widens (45 degrees): each ring below it fails
+// one of the two, by a margin that a share of 0.4 or of 0.65, or a rise of 0.8 or of 1.43
+// a unit, would pass or make it fail.
+TEST(FlatFoot, IsCutAtTheLowestRingHalfAsWideAsTheStemUnderAWallOf45Degrees) {
+    const Mesh stem = stemOfRings({
+        {0.0f, 0.0f},   // the dome's point
+        {0.2f, 1.8f},   // 0.45 of the widest, rising 1.25 a unit above
+        {0.7f, 2.2f},   // 0.55, rising 0.9 a unit above
+        {0.88f, 2.4f},  // 0.6, rising 1.2 a unit above: the cut
+        {1.36f, 2.8f},  // 0.7, rising 2 a unit above
+        {3.76f, 4.0f},  // the widest
+    });
+    const FootCut cut = footCutOf(stem);
+    EXPECT_FLOAT_EQ(float(cut.height), 0.88f);
+    EXPECT_FLOAT_EQ(float(cut.discRadius), 2.4f);
+    EXPECT_FLOAT_EQ(float(cut.stemRadius), 4.0f);
+    const Mesh footed = flatFootMesh(stem);
+    float lowest = HUGE_VALF;
+    for (size_t i = 1; i < footed.parts[0].positions.size(); i += 3)
+        lowest = std::min(lowest, footed.parts[0].positions[i]);
+    EXPECT_EQ(lowest, 0.88f);
 }
 
 TEST(FlatFoot, AMeshWithoutAStemIsNotCut) {

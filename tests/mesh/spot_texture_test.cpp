@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mesh/toadstool_mesh.h"
 #include "meshes.h"
+#include "model/detailed_sweep.h"
 #include "model/spots.h"
+#include "model/traits_json.h"
+#include "random_traits.h"
 #include "spot_measure.h"
 
 namespace zelkrin::internal {
@@ -95,23 +102,51 @@ TEST(SpotTexture, CoarseLevelsShowTheFinestSpots) {
         100 * worst, joinedAt256);
 }
 
+// How far a point of the model lies from the cap's surface, on a fine table of the profile.
+double distanceFromCap(const GrownToadstool& toadstool, const Position& p) {
+    const ControlPoints& cap = toadstool.controls.cap;
+    const double radius = std::hypot(double(p[0]), double(p[2]));
+    double nearest = HUGE_VAL;
+    for (int k = 0; k <= 100000; ++k) {
+        const double t = k / 100000.0;
+        nearest = std::min(nearest, std::hypot(curveValue(cap.radius, t) - radius,
+                                               curveValue(cap.height, t) - p[1]));
+    }
+    return nearest;
+}
+
 // The texture's layout and the levels' texture coordinates agree: every cap vertex of a
-// painted level lies where the texture says its coordinates are.
+// painted level lies where the texture says its coordinates are; where the stem comes out
+// through the cap's underside (seeds 0 and 4294967295 at details 16 and 64), on the chord
+// of two samples, the texture's point is the cap's nearest it.
 TEST(SpotTexture, EveryLevelMapsTheTextureToTheSamePoints) {
     for (std::uint32_t seed : {0u, 42u, 1797933600u, 4294967295u}) {
         const GrownToadstool toadstool = toadstoolOf(seed, 1);
         const CapOfTexture texture(toadstool);
         for (int detail : {8, 16, 64, 512}) {
-            const Part cap =
-                buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted).parts[0];
-            double worst = 0;
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at detail " + std::to_string(detail));
+            const Mesh mesh =
+                buildToadstoolMesh(toadstool, seed, 1, 1.0, detail, SpotStyle::painted);
+            const Part& cap = mesh.parts[0];
+            const Part& stem = mesh.parts[2];
+            std::set<Position> stemRing;
+            for (std::uint32_t v = 0; v < vertexCount(stem); ++v)
+                stemRing.insert(positionOf(stem, v));
+            double worst = 0, ringAway = -1;
             for (std::uint32_t v = 0; v < vertexCount(cap); ++v) {
                 const auto mapped = texture.point(cap.uvs[2 * v], cap.uvs[2 * v + 1]);
                 const Position p = positionOf(cap, v);
-                worst = std::max(worst, double(std::hypot(mapped[0] - p[0], mapped[1] - p[1],
-                                                          mapped[2] - p[2])));
+                const double away =
+                    std::hypot(mapped[0] - p[0], mapped[1] - p[1], mapped[2] - p[2]);
+                if (stemRing.count(p) != 0) {
+                    // Every corner of the ring lies at one point of the profile.
+                    if (ringAway < 0) ringAway = distanceFromCap(toadstool, p);
+                    EXPECT_LT(away, ringAway + 1e-3);
+                } else {
+                    worst = std::max(worst, away);
+                }
             }
-            EXPECT_LT(worst, 1e-3) << "seed " << seed << " at detail " << detail;
+            EXPECT_LT(worst, 1e-3);
         }
     }
 }
@@ -160,6 +195,37 @@ TEST(SpotTexture, CoarseLevelsAreFineAlongTheSpotsOutlines) {
     }
 }
 
+// A coarser painted level never costs more triangles than a finer one: for the users'
+// levels (seed 42's detail 8 had cost 2,096 against detail 16's 1,856), and over every
+// detail in a row for a seed whose stem rises inside its cap and for traits at their
+// ranges' ends; the sweep's own count of a level is the file's.
+TEST(SpotTexture, ACoarserPaintedLevelNeverCostsMoreThanAFinerOne) {
+    std::mt19937 rng(2096);
+    std::vector<std::pair<std::uint32_t, Traits>> cases = {{42, {}}, {1137122202, {}}};
+    for (int k = 0; k < 3; ++k) cases.push_back({rng(), randomTraits(rng)});
+    for (const auto& [chosen, set] : cases) {
+        const std::uint32_t seed = chosen;  // a lambda takes no structured binding in C++17
+        SCOPED_TRACE("seed " + std::to_string(seed) + " " + traitsJson(set));
+        const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
+        const auto triangles = [&](int detail) {
+            return triangleCount(
+                modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot, SpotStyle::painted));
+        };
+        EXPECT_LE(triangles(8), triangles(16));
+        EXPECT_LE(triangles(16), triangles(64));
+        size_t coarser = 0;
+        for (int detail = 8; detail <= 72; ++detail) {
+            const size_t count = triangles(detail);
+            EXPECT_LE(coarser, count) << "detail " << detail;
+            coarser = count;
+            if (detail % 8 == 1) {
+                const DetailedSweep sweep(toadstool, detail, SpotStyle::painted);
+                EXPECT_EQ(sweep.paintedTriangles(), count) << "detail " << detail;
+            }
+        }
+    }
+}
+
 TEST(SpotTexture, ColoursTheSpotsWhiteAndTheRestInTheCapColour) {
     const GrownToadstool toadstool = toadstoolOf(42, 1);
     const Image image = spotTexture(toadstool, 256);
@@ -185,6 +251,23 @@ TEST(SpotTexture, ColoursTheSpotsWhiteAndTheRestInTheCapColour) {
         }
     }
     EXPECT_GT(white, 0);
+}
+
+// With no spot, every corner is infinitely clear of them: the texture is the cap colour.
+TEST(SpotTexture, WithoutSpotsIsTheCapColourThroughout) {
+    GrownToadstool toadstool = toadstoolOf(1, 1);
+    toadstool.spots.clear();
+    for (int size : {64, 256}) {
+        const Image image = spotTexture(toadstool, size);
+        const Rgb& c = toadstool.capColor;
+        const long cap[3] = {std::lround(c.red * 255), std::lround(c.green * 255),
+                             std::lround(c.blue * 255)};
+        size_t other = 0;
+        for (size_t p = 0; p < image.pixels.size(); p += 3) {
+            for (int k = 0; k < 3; ++k) other += image.pixels[p + k] != cap[k];
+        }
+        EXPECT_EQ(other, 0u) << size;
+    }
 }
 
 TEST(SpotTexture, RefusesSizesThatAreNotAPowerOfTwoInRange) {

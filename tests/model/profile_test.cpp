@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/profile_crossing.h"
 #include "model/sweep.h"
 
 namespace {
@@ -289,3 +291,64 @@ TEST(SectorAngles, TheViewersTableIsTheCLibrarysSinesAndCosines) {
     zelkrin::internal::fillSectorAngles(16, other.data());
     EXPECT_EQ(other[3].sin1, std::sin(4 * M_PI / 8));
 }
+
+namespace {
+
+// Polylines in (radius, height): the cap's from its apex to (1, -0.7), the stem's from there.
+struct Polyline {
+    std::vector<float> radius, height;
+};
+
+// The cap's underside runs in from the rim at (4, -2) to (2, -1.5) and up to (1, -0.7).
+const Polyline capOutline = {{0, 3, 4, 2, 1}, {5, 3, -2, -1.5f, -0.7f}};
+
+TEST(ProfileCrossing, IsWhereTheStemComesOutThroughTheUndersideFirstAlongTheCap) {
+    const struct {
+        const char* what;
+        Polyline stem;
+        bool crosses;
+        int capSegment, stemSegment;
+        float radius;
+    } cases[] = {
+        {"level, inside the cap, then down through the underside",
+         {{1, 3, 3, 0}, {-0.7f, -0.7f, -5, -5}},
+         true,
+         2,
+         1,
+         3.0f},
+        {"down and out of the cap at once", {{1, 1.5f, 0}, {-0.7f, -3, -5}}, false, 0, 0, 0},
+        // Out at 2.5, in again at 3.5 and out at 3.54: the last is the first along the cap,
+        // and the cap before it and the stem after it do not cross.
+        {"out, in and out again",
+         {{1, 2.5f, 2.5f, 3.5f, 3.5f, 3.7f}, {-0.7f, -0.8f, -3, -3, -1, -5}},
+         true,
+         2,
+         4,
+         3.5443f},
+    };
+    const Polyline& cap = capOutline;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<ProfileCrossing> found =
+            profileCrossing(int(cap.radius.size()), cap.radius.data(), cap.height.data(),
+                            int(c.stem.radius.size()), c.stem.radius.data(), c.stem.height.data());
+        ASSERT_EQ(found.has_value(), c.crosses);
+        if (!found) continue;
+        EXPECT_EQ(found->capSegment, c.capSegment);
+        EXPECT_EQ(found->stemSegment, c.stemSegment);
+        EXPECT_NEAR(found->radius, c.radius, 1e-4);
+        // The point lies the shares along both segments.
+        const auto along = [](const Polyline& p, int segment, double share) {
+            return std::array<double, 2>{
+                p.radius[segment] + share * (p.radius[segment + 1] - p.radius[segment]),
+                p.height[segment] + share * (p.height[segment + 1] - p.height[segment])};
+        };
+        for (const auto& point : {along(cap, found->capSegment, found->capShare),
+                                  along(c.stem, found->stemSegment, found->stemShare)}) {
+            EXPECT_FLOAT_EQ(float(point[0]), found->radius);
+            EXPECT_FLOAT_EQ(float(point[1]), found->height);
+        }
+    }
+}
+
+}  // namespace
