@@ -76,7 +76,7 @@ TEST(CrossingCheck, FindsACrossingFarAcrossALargeTriangle) {
 void expectNoCrossing(const GrownToadstool& toadstool, std::uint32_t seed, int detail,
                       const std::string& what) {
     for (SpotStyle style : {SpotStyle::cut, SpotStyle::painted}) {
-        const Mesh round = modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot, style);
+        const Mesh round = modelFileMesh(toadstool, seed, 1, {}, 1.0, detail, Origin::foot, style);
         const bool painted = style == SpotStyle::painted;
         for (const Mesh& mesh : {round, flatFootMesh(round)}) {
             const std::vector<CrossingPair> pairs = crossingPairs(mesh);
@@ -95,7 +95,7 @@ TEST(Surface, NoTwoTrianglesOfAModelFileCross) {
             expectNoCrossing(toadstoolOf(seed, 1), seed, detail, "seed " + std::to_string(seed));
         }
     }
-    const Mesh finest = modelFileMesh(toadstoolOf(1137122202, 1), 1137122202, 1, 1.0,
+    const Mesh finest = modelFileMesh(toadstoolOf(1137122202, 1), 1137122202, 1, {}, 1.0,
                                       zelkrin::largestDetail, Origin::foot);
     EXPECT_EQ(crossingText(finest, crossingPairs(finest)), "no crossing");
     for (std::uint32_t n = 0; n < 40; ++n) {
@@ -126,7 +126,7 @@ TEST(Surface, AnyTraitsAtTheirRangesEndsMakeNoCrossing) {
         for (int k = 0; k < shapeDrawCount; ++k) {
             set.*traits[k].member = (ends >> k & 1) != 0 ? traits[k].high : traits[k].low;
         }
-        const Mesh mesh = modelFileMesh(toadstoolOf(7, 1, set), 7, 1, 1.0, 32, Origin::foot);
+        const Mesh mesh = modelFileMesh(toadstoolOf(7, 1, set), 7, 1, set, 1.0, 32, Origin::foot);
         const std::vector<CrossingPair> pairs = crossingPairs(mesh);
         EXPECT_TRUE(pairs.empty()) << traitsJson(set) << ": " << crossingText(mesh, pairs);
     }

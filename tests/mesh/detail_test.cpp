@@ -234,7 +234,7 @@ TEST(Uvs, InTheUnitSquareNoneFlippedCollapsedOrOverlapping) {
                 if (style == SpotStyle::painted && detail > 82) continue;
                 SCOPED_TRACE("detail " + std::to_string(detail) + " seed " + std::to_string(seed) +
                              (style == SpotStyle::cut ? ", cut" : ", painted"));
-                const Mesh mesh = modelFileMesh(toadstoolOf(seed, 1), seed, 1, 1.0, detail,
+                const Mesh mesh = modelFileMesh(toadstoolOf(seed, 1), seed, 1, {}, 1.0, detail,
                                                 Origin::centre, style);
                 for (const auto& chart : charts(mesh)) {
                     std::vector<UvTriangle> triangles;

@@ -106,13 +106,13 @@ void requireSound(const Mesh& mesh) {
     require(objMeshFault(mesh).empty());
 }
 
-void writeEveryFormat(const Mesh& mesh, const Provenance& provenance, bool compress,
+void writeEveryFormat(const Mesh& mesh, const std::string& software, bool compress,
                       const std::string& texture) {
     requireSound(mesh);
-    require(!gltfFile(mesh, true, provenance, compress, texture).empty());
-    require(!gltfFile(mesh, false, provenance, compress, texture).empty());
-    require(!objFile(mesh, "m.mtl", provenance, "fuzzed").empty());
-    require(!mtlFile(mesh, provenance).empty());
+    require(!gltfFile(mesh, true, software, compress, texture).empty());
+    require(!gltfFile(mesh, false, software, compress, texture).empty());
+    require(!objFile(mesh, "m.mtl", software, "fuzzed").empty());
+    require(!mtlFile(mesh, software).empty());
 }
 
 }  // namespace
@@ -123,12 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int generation =
         in.ConsumeBool() ? zelkrin::lastGeneration : in.ConsumeIntegralInRange(1, generationsTried);
     GrownToadstool toadstool;
-    std::string traitText;
+    Traits set;
     try {
-        const Traits set =
-            in.ConsumeBool() ? traitsFromJson(in.ConsumeRandomLengthString(512)) : traitValues(in);
+        set = in.ConsumeBool() ? traitsFromJson(in.ConsumeRandomLengthString(512)) : traitValues(in);
         toadstool = toadstoolOf(seed, generation, set);
-        traitText = set == Traits{} ? "" : traitsJson(set);
     } catch (const std::invalid_argument&) {
         return 0;  // refused, as every door refuses it
     }
@@ -147,42 +145,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (details.back() > zelkrin::smallestDetail && details.size() < 3 && in.ConsumeBool()) {
         details.push_back(in.ConsumeIntegralInRange(zelkrin::smallestDetail, details.back() - 1));
     }
-    const Provenance provenance("zelkrin-fuzz", traitText);
+    const std::string software = "zelkrin-fuzz";
     const std::string png = texture > 0 ? pngFile(spotTexture(toadstool, texture)) : "";
 
     const Mesh centred =
-        modelFileMesh(toadstool, seed, generation, scale, detail, Origin::centre, spots);
+        modelFileMesh(toadstool, seed, generation, set, scale, detail, Origin::centre, spots);
     requireSound(centred);
     require(unmatchedEdges(centred) == 0);
     if (detail <= largestCheckedDetail) require(crossingPairs(centred).empty());
     // A painted level costs no more triangles than the next finer one.
     if (spots == SpotStyle::painted && detail < largestCheckedDetail) {
         require(triangleCount(centred) <=
-                triangleCount(modelFileMesh(toadstool, seed, generation, scale, detail + 1,
+                triangleCount(modelFileMesh(toadstool, seed, generation, set, scale, detail + 1,
                                             Origin::centre, spots)));
     }
     const Mesh placed = origin == Origin::foot ? standingOnFoot(centred) : centred;
-    writeEveryFormat(smooth ? smoothNormalsMesh(placed) : placed, provenance, compress, png);
+    writeEveryFormat(smooth ? smoothNormalsMesh(placed) : placed, software, compress, png);
 
     const Mesh cut = spots == SpotStyle::cut ? centred
-                                             : modelFileMesh(toadstool, seed, generation, scale,
+                                             : modelFileMesh(toadstool, seed, generation, set, scale,
                                                              detail, Origin::centre);
     const Mesh footed = flatFootMesh(cut);
     requireSound(footed);
     require(unmatchedEdges(footed) == 0);
-    require(!stlFile(footed, provenance).empty());
-    require(!stlFile(cut, provenance).empty());
+    require(!stlFile(footed, software).empty());
+    require(!stlFile(cut, software).empty());
 
     if (details.size() > 1) {
         std::vector<Mesh> levels =
-            levelMeshes(toadstool, seed, generation, scale, details, origin, spots);
+            levelMeshes(toadstool, seed, generation, set, scale, details, origin, spots);
         for (Mesh& level : levels) {
             require(unmatchedEdges(level) == 0);
             if (smooth) level = smoothNormalsMesh(level);
             requireSound(level);
         }
         require(
-            !gltfLodFile(levelPointers(levels), details, true, provenance, compress, png).empty());
+            !gltfLodFile(levelPointers(levels), details, true, software, compress, png).empty());
     }
     return 0;
 }

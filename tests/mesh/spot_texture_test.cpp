@@ -209,7 +209,7 @@ TEST(SpotTexture, ACoarserPaintedLevelNeverCostsMoreThanAFinerOne) {
         const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
         const auto triangles = [&](int detail) {
             return triangleCount(
-                modelFileMesh(toadstool, seed, 1, 1.0, detail, Origin::foot, SpotStyle::painted));
+                modelFileMesh(toadstool, seed, 1, set, 1.0, detail, Origin::foot, SpotStyle::painted));
         };
         EXPECT_LE(triangles(8), triangles(16));
         EXPECT_LE(triangles(16), triangles(64));
