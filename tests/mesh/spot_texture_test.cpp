@@ -203,13 +203,15 @@ TEST(SpotTexture, ACoarserPaintedLevelNeverCostsMoreThanAFinerOne) {
     std::mt19937 rng(2096);
     std::vector<std::pair<std::uint32_t, Traits>> cases = {{42, {}}, {1137122202, {}}};
     for (int k = 0; k < 3; ++k) cases.push_back({rng(), randomTraits(rng)});
-    for (const auto& [chosen, set] : cases) {
-        const std::uint32_t seed = chosen;  // a lambda takes no structured binding in C++17
+    for (const auto& [chosen, traits] : cases) {
+        // A lambda takes no structured binding in C++17.
+        const std::uint32_t seed = chosen;
+        const Traits set = traits;
         SCOPED_TRACE("seed " + std::to_string(seed) + " " + traitsJson(set));
         const GrownToadstool toadstool = toadstoolOf(seed, 1, set);
         const auto triangles = [&](int detail) {
-            return triangleCount(
-                modelFileMesh(toadstool, seed, 1, set, 1.0, detail, Origin::foot, SpotStyle::painted));
+            return triangleCount(modelFileMesh(toadstool, seed, 1, set, 1.0, detail, Origin::foot,
+                                               SpotStyle::painted));
         };
         EXPECT_LE(triangles(8), triangles(16));
         EXPECT_LE(triangles(16), triangles(64));
