@@ -6,8 +6,12 @@ and its unit tests run; a fault that every test passes "survives". The working t
 never touched. A developer's tool, not part of CI.
 
     python3 tools/mutate.py [--jobs N] [--only NAME-SUBSTRING] [--keep DIR]
+    python3 tools/mutate.py --check
 
-Prints one line per fault and the survivors at the end; exits 0 whatever survives.
+Prints one line per fault and the survivors at the end. It exits 1 where a fault cannot be
+used (its original lines no longer stand in the code once, or the faulty tree does not
+build), so that the list cannot go stale unseen; survivors alone leave it 0. --check only
+applies every fault to its file, without building: the unit tests run it.
 """
 
 import argparse
@@ -68,6 +72,19 @@ def apply(mutation, source):
     return "\n".join(lines)
 
 
+def unapplied(mutations):
+    """Each fault whose original lines do not stand once in its file, with why."""
+    found = []
+    for mutation in mutations:
+        path = os.path.join(ROOT, mutation.path)
+        try:
+            with open(path) as f:
+                apply(mutation, f.read())
+        except (OSError, ValueError) as error:
+            found.append((mutation, str(error)))
+    return found
+
+
 def run(command, cwd, timeout):
     return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=timeout)
@@ -125,10 +142,16 @@ def main():
     parser.add_argument("--jobs", type=int, default=max(1, min(6, (os.cpu_count() or 2) // 2)))
     parser.add_argument("--only", default="", help="run the faults whose name contains this")
     parser.add_argument("--keep", help="build the copies here and keep them")
+    parser.add_argument("--check", action="store_true",
+                        help="only apply each fault to its file, without building")
     args = parser.parse_args()
 
     with open(LIST) as f:
         mutations = [m for m in parse(f.read()) if args.only in m.name]
+    if args.check:
+        for mutation, why in unapplied(mutations):
+            print(f"not applied  {mutation.name} ({why})")
+        return 1 if unapplied(mutations) else 0
     base = args.keep or tempfile.mkdtemp(prefix="zelkrin-mutants-")
     print(f"{len(mutations)} faults, {args.jobs} copies of the tree in {base}", flush=True)
     with ThreadPoolExecutor(args.jobs) as pool:
@@ -157,6 +180,7 @@ def main():
         print(f"  not usable: {m.name}")
     if not args.keep:
         shutil.rmtree(base, ignore_errors=True)
+    return 1 if unusable else 0
 
 
 if __name__ == "__main__":
