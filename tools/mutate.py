@@ -5,7 +5,7 @@ Each fault in tools/mutations.txt is applied to a copy of the tree, the copy is 
 and its unit tests run; a fault that every test passes "survives". The working tree is
 never touched. A developer's tool, not part of CI.
 
-    python3 tools/mutate.py [--jobs N] [--only NAME-SUBSTRING] [--keep DIR]
+    python3 tools/mutate.py [--jobs N] [--only NAME-SUBSTRING] [--keep DIR] [--list FILE]
     python3 tools/mutate.py --check
 
 Prints one line per fault and the survivors at the end. It exits 1 where a fault cannot be
@@ -142,11 +142,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=max(1, min(6, (os.cpu_count() or 2) // 2)))
     parser.add_argument("--only", default="", help="run the faults whose name contains this")
     parser.add_argument("--keep", help="build the copies here and keep them")
+    parser.add_argument("--list", default=LIST, help="the faults' file (tools/mutations.txt)")
     parser.add_argument("--check", action="store_true",
                         help="only apply each fault to its file, without building")
     args = parser.parse_args()
 
-    with open(LIST) as f:
+    with open(args.list) as f:
         mutations = [m for m in parse(f.read()) if args.only in m.name]
     if args.check:
         for mutation, why in unapplied(mutations):
