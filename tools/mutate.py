@@ -25,7 +25,11 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIST = os.path.join(ROOT, "tools", "mutations.txt")
-COPIED = ["CMakeLists.txt", "README.md", "LICENSE", "docs", "include", "src", "tests", "bench", "data"]
+COPIED = [
+    "CMakeLists.txt", "README.md", "LICENSE", "docs", "include", "src", "tests", "bench", "data", "tools"
+]
+# The test that every fault still applies fails, of course, with a fault applied.
+LEFT_OUT = "mutations_apply"
 
 
 class Mutation:
@@ -96,6 +100,7 @@ class Worker:
     def __init__(self, base):
         self.tree = os.path.join(base, "tree")
         self.build = os.path.join(base, "build")
+        self.last_output = ""
         os.makedirs(self.tree)
         for entry in COPIED:
             source = os.path.join(ROOT, entry)
@@ -105,13 +110,17 @@ class Worker:
                          "-DZELKRIN_TESTS=ON", "-DZELKRIN_E2E=OFF"],
                         ROOT, 600)
         if configure.returncode != 0 or not self.build_and_test()[0]:
-            raise SystemExit("the unmutated copy does not build or pass:\n" + configure.stdout)
+            raise SystemExit("the unmutated copy does not build or pass:\n" + configure.stdout +
+                             self.last_output)
 
     def build_and_test(self):
         built = run(["cmake", "--build", self.build, "-j", "2", "--target", "all", "tests"], self.tree, 600)
+        self.last_output = built.stdout[-3000:]
         if built.returncode != 0:
             return False, "does not build"
-        tested = run(["ctest", "--test-dir", self.build, "-L", "unit", "-j", "2"], self.tree, 600)
+        tested = run(["ctest", "--test-dir", self.build, "-L", "unit", "-E", LEFT_OUT, "-j", "2"],
+                     self.tree, 600)
+        self.last_output = tested.stdout[-3000:]
         if tested.returncode == 0:
             return True, "all unit tests pass"
         failed = re.findall(r"\d+ - (\S+) \(", tested.stdout)
