@@ -21,7 +21,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIST = os.path.join(ROOT, "tools", "mutations.txt")
-COPIED = ["CMakeLists.txt", "README.md", "LICENSE", "docs", "include", "src", "tests", "bench", "data"]
+COPIED = ["CMakeLists.txt", "README.md", "LICENSE", "cmake", "docs", "include", "src", "tests", "bench",
+          "data"]
 
 
 class Mutation:
