@@ -26,7 +26,8 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIST = os.path.join(ROOT, "tools", "mutations.txt")
 COPIED = [
-    "CMakeLists.txt", "README.md", "LICENSE", "docs", "include", "src", "tests", "bench", "data", "tools"
+    "CMakeLists.txt", "README.md", "LICENSE", "cmake", "docs", "include", "src", "tests", "bench",
+    "data", "tools",
 ]
 # The test that every fault still applies fails, of course, with a fault applied.
 LEFT_OUT = "mutations_apply"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "export/option_uses.h"
 #include "export/output_file.h"
 #include "mesh/file_mesh.h"
 #include "mesh/spot_texture.h"
@@ -252,45 +253,11 @@ PictureRequest pictureRequest(const Options& o, const std::string& software) {
 }
 
 std::vector<std::string> unusedOptions(const Options& o, const std::vector<std::string>& given) {
-    bool model = false, picture = false, gltf = false, swept = false, stl = false, obj = false;
-    for (const Output& output : o.outputs) {
-        (output.format == Format::png ? picture : model) = true;
-        if (isGltf(output.format)) gltf = true;
-        if (output.format == Format::stl) stl = true;
-        if (output.format == Format::obj) obj = true;
-        // A glTF with levels of detail takes its details from --lods.
-        if (output.format != Format::png && (!isGltf(output.format) || o.lods.empty())) {
-            swept = true;
-        }
-    }
-    const struct {
-        const char* option;
-        bool used;
-        const char* why;
-    } uses[] = {
-        {"--scale", model, "only .glb, .gltf, .obj and .stl files are scaled"},
-        {"--height", model, "only .glb, .gltf, .obj and .stl files are scaled"},
-        {"--detail", swept, "only model files have a detail, and --lods gives a glTF's"},
-        {"--lods", gltf, "only a .glb or .gltf holds levels of detail"},
-        {"--split", gltf && !o.lods.empty(),
-         "only a .glb or .gltf with --lods has levels to split"},
-        {"--compress", gltf, "only a .glb or .gltf is compressed"},
-        {"--texture", gltf,
-         "only a .glb or .gltf holds a texture; an .obj and an .stl keep "
-         "the spots in their geometry"},
-        {"--base", stl, "only an .stl stands on a base"},
-        {"--smooth", gltf || obj, "only a .glb, .gltf or .obj holds the vertices' normals"},
-        {"--origin", gltf || obj,
-         "only a .glb, .gltf or .obj has an origin; an .stl stands on z = 0"},
-        {"--size", picture, "only a .png has a size"},
-        {"--count", picture, "only a .png holds a contact sheet; model files hold --seed's"},
-        {"--jobs", picture && o.count > 1, "only a contact sheet renders in worker processes"},
-        {"--transparent", picture, "only a .png has a background"},
-    };
     std::vector<std::string> notices;
-    for (const auto& use : uses) {
-        if (use.used || std::find(given.begin(), given.end(), use.option) == given.end()) continue;
-        notices.push_back(std::string(use.option) + " has no effect on these outputs: " + use.why);
+    for (const OptionUse& use : optionUses()) {
+        if (isUsed(use, o) || std::find(given.begin(), given.end(), use.option) == given.end())
+            continue;
+        notices.push_back(use.option + " has no effect on these outputs: " + use.unusedReason);
     }
     return notices;
 }

@@ -46,6 +46,21 @@ def validator_report(path):
         check=True, timeout=120).stdout)
 
 
+def help_option_lines():
+    """[(options, [outputs])], as --help lists the options that only some outputs use, with the
+    outputs beside them that use them."""
+    listed = export("--help").stdout.split("used only by the outputs beside it:\n", 1)[1]
+    return [(m.group(1), m.group(2).split(", ")) for m in
+            (re.fullmatch(r"  (--\S+(?:, --\S+)*)  +(.+)", line)
+             for line in listed.split("\n\n", 1)[0].splitlines())]
+
+
+def help_option_uses():
+    """{option: the outputs that --help names beside it}."""
+    return {option: outputs for options, outputs in help_option_lines()
+            for option in options.split(", ")}
+
+
 class ExporterTest(unittest.TestCase):
     def setUp(self):
         if not EXPORTER:
@@ -237,6 +252,54 @@ class ContactSheetTest(ExporterTest):
         self.exported("--seed", "9", self.path("n.glb"))
         with open(self.path("m.glb"), "rb") as m, open(self.path("n.glb"), "rb") as n:
             self.assertEqual(m.read(), n.read())
+
+    def test_the_help_names_the_outputs_that_use_each_option_as_the_notes_do(self):
+        # One output of each kind; --lods and --count make a kind, so only theirs give them.
+        samples = {
+            "glTF": ["a.glb"],
+            "glTF with levels": ["--lods", "64,16", "a.glb"],
+            "OBJ": ["a.obj"],
+            "STL": ["a.stl"],
+            "picture": ["--count", "1", "--size", "16x16", "a.png"],
+            "sheet": ["--count", "2", "--size", "16x16", "a.png"],
+        }
+        named = {".glb or .gltf": {"glTF", "glTF with levels"},
+                 ".glb or .gltf without --lods": {"glTF"},
+                 ".glb or .gltf with --lods": {"glTF with levels"},
+                 ".obj": {"OBJ"}, ".stl": {"STL"}, ".png": {"picture", "sheet"},
+                 "a contact sheet (.png with --count over 1)": {"sheet"}}
+        values = {"--scale": ["2"], "--height": ["2"], "--detail": ["16"], "--lods": ["64,16"],
+                  "--texture": ["64"], "--base": ["round"], "--origin": ["centre"],
+                  "--size": ["16x16"], "--count": ["2"], "--jobs": ["2"]}
+        users = help_option_uses()
+        self.assertIn("--jobs", users)
+        for sample, args in samples.items():
+            given = [o for o in users if o not in args and not (o == "--lods" and sample == "glTF")]
+            # --scale and --height are one or the other.
+            for options in [[o for o in given if o != "--height"], ["--height"]]:
+                with self.subTest(sample, options=options):
+                    result = export(*[w for o in options for w in [o, *values.get(o, [])]], *args,
+                                    cwd=self.dir.name)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    noted = {line.split()[2] for line in result.stderr.splitlines()}
+                    unused = {o for o in options + [o for o in args if o in users]
+                              if not any(sample in named[n] for n in users[o])}
+                    self.assertEqual(noted, unused, result.stderr)
+
+    @needs(shutil.which("man"), "man (Debian's man-db)")
+    def test_the_manual_and_the_exporters_page_list_them_as_the_help_does(self):
+        listed = {(options, ", ".join(outputs)) for options, outputs in help_option_lines()}
+        page = os.path.join(HERE, "..", "..", "data", "man", "zelkrin-export.1")
+        shown = run_tool(["man", "-l", page], env=dict(os.environ, MANWIDTH="80"), timeout=120)
+        folded = " ".join(shown.stdout.split())
+        for options, outputs in listed:
+            self.assertTrue(f" {options} {outputs} " in folded,
+                            f"the manual lists no {options} used by {outputs}")
+        with open(os.path.join(HERE, "..", "..", "docs", "export.md")) as f:
+            table = f.read().split("| Options | Used by |\n|---|---|\n", 1)[1].split("\n\n", 1)[0]
+        rows = {tuple(cell.strip().replace("`", "") for cell in row.strip("|").split("|"))
+                for row in table.splitlines()}
+        self.assertEqual(rows, listed)
 
     def test_pictures_say_which_toadstool_they_show(self):
         self.exported("--seed", "7", "--generation", "3", "--size", "32x32", self.path("one.png"))

@@ -1,8 +1,9 @@
 """The library as its users get it: a DESTDIR install, an out-of-tree project that finds it
 with find_package and another built through pkg-config, both growing toadstools on several
-threads against the exporter's OBJ files; the header alone under strict flags; a shared
-object that exports the public names only; and the C program's files, traits and all,
-against the exporter's byte for byte."""
+threads against the exporter's OBJ files; the library built alone, and inside another
+project, without the packages that only the programs need; the header alone under strict
+flags; a shared object that exports the public names only; and the C program's files,
+traits and all, against the exporter's byte for byte."""
 
 import lzma
 import os
@@ -21,6 +22,10 @@ EXPORTER = os.environ.get("ZELKRIN_EXPORT", "")
 C_PROGRAM = os.environ.get("ZELKRIN_C_PROGRAM", "")
 CXX = os.environ.get("ZELKRIN_CXX", "c++")
 HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+# What only the programs look for: GLUT, EGL (through OpenGL), CLI11, and Cairo (through
+# pkg-config).
+PROGRAMS_PACKAGES = ["OpenGL", "GLUT", "CLI11", "PkgConfig"]
 VERSION = os.environ.get("ZELKRIN_VERSION", "")
 MAJOR = VERSION.split(".")[0]
 SONAME = f"libzelkrin.so.{MAJOR}"
@@ -57,10 +62,71 @@ class Library(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
-    def run_consumer(self, program):
-        result = run(program, *self.objs, env=dict(os.environ, LD_LIBRARY_PATH=self.libdir))
+    def run_consumer(self, program, env=None):
+        result = run(program, *self.objs, env=env or dict(os.environ, LD_LIBRARY_PATH=self.libdir))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(f"{len(CASES)} toadstools grown on {len(CASES)} threads match", result.stdout)
+
+    def configure_without_the_programs_packages(self, source, build, *definitions):
+        """Configures `source` in `build` (in the main build's build type) where looking for
+        any package that only the programs need is an error."""
+        stubs = os.path.join(self.tmp, "find-stubs")
+        os.makedirs(stubs, exist_ok=True)
+        for package in PROGRAMS_PACKAGES:
+            with open(os.path.join(stubs, f"Find{package}.cmake"), "w") as f:
+                f.write('message(FATAL_ERROR "${CMAKE_FIND_PACKAGE_NAME} is looked for")\n')
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            build_type = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", f.read(), re.M).group(1)
+        configured = run("cmake", "-S", source, "-B", build, f"-DCMAKE_MODULE_PATH={stubs}",
+                         f"-DCMAKE_BUILD_TYPE={build_type}", f"-DCMAKE_CXX_COMPILER={CXX}",
+                         *definitions)
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        jobs = max(1, len(os.sched_getaffinity(0)) // 2)
+        built = run("cmake", "--build", build, "--parallel", str(jobs))
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+
+    def installed_files(self, build, *arguments):
+        dest = tempfile.mkdtemp(prefix="dest-", dir=self.tmp)
+        installed = run("cmake", "--install", build, "--prefix", "/usr", *arguments,
+                        env=dict(os.environ, DESTDIR=dest))
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        return dest, sorted(os.path.relpath(os.path.join(folder, name), dest)
+                            for folder, _, names in os.walk(dest) for name in names)
+
+    def test_built_alone_it_needs_no_package_of_the_programs_and_installs_all_but_them(self):
+        build = os.path.join(self.tmp, "library-alone")
+        self.configure_without_the_programs_packages(SOURCE, build, "-DZELKRIN_PROGRAMS=OFF")
+        dest, files = self.installed_files(build)
+        _, everything = self.installed_files(BUILD)
+        _, programs = self.installed_files(BUILD, "--component", "programs")
+        self.assertGreater(len(programs), 2)
+        self.assertEqual(files, sorted(set(everything) - set(programs)))
+        consumer = os.path.join(self.tmp, "alone-consumer")
+        prefix = os.path.join(dest, "usr")
+        configured = run("cmake", "-S", os.path.join(HERE, "consumer"), "-B", consumer,
+                         f"-DCMAKE_PREFIX_PATH={prefix}", f"-DCMAKE_CXX_COMPILER={CXX}")
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        built = run("cmake", "--build", consumer)
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+        libdir = os.path.join(prefix, os.environ.get("ZELKRIN_LIBDIR", "lib"))
+        self.run_consumer(os.path.join(consumer, "consumer"),
+                          dict(os.environ, LD_LIBRARY_PATH=libdir))
+
+    def test_inside_another_project_it_builds_the_library_alone_and_installs_nothing(self):
+        project = os.path.join(self.tmp, "garden")
+        os.makedirs(project, exist_ok=True)
+        with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.16)\nproject(garden LANGUAGES CXX)\n"
+                    f"add_subdirectory({SOURCE} zelkrin)\nfind_package(Threads REQUIRED)\n"
+                    f"add_executable(garden {os.path.join(HERE, 'consumer', 'consumer.cpp')})\n"
+                    "target_link_libraries(garden PRIVATE Zelkrin::zelkrin Threads::Threads)\n")
+        build = os.path.join(project, "build")
+        self.configure_without_the_programs_packages(project, build)
+        # The library that the program's run path names, in the build tree.
+        self.run_consumer(os.path.join(build, "garden"),
+                          {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"})
+        self.assertEqual(self.installed_files(build)[1], [])
+        self.assertFalse(os.path.exists(os.path.join(build, "CPackConfig.cmake")))
 
     def test_a_cmake_project_finds_the_package_and_gets_the_exporters_meshes(self):
         build = os.path.join(self.tmp, "cmake-consumer")
