@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Mutation pass: one small deliberate fault at a time, then the unit tests.
+"""Mutation pass: one small deliberate fault at a time, then the tests that should catch it.
 
-Each fault in tools/mutations.txt is applied to a copy of the tree, the copy is rebuilt
-and its unit tests run; a fault that every test passes "survives". The working tree is
-never touched. A developer's tool, not part of CI.
+Each fault in tools/mutations.txt is applied to a copy of the tree, the copy is rebuilt,
+its unit tests run and its exporter's files compared with their stored digests; a fault
+that passes all of them "survives". The working tree is never touched. A developer's tool,
+not part of CI.
 
     python3 tools/mutate.py [--jobs N] [--only NAME-SUBSTRING] [--keep DIR] [--list FILE]
     python3 tools/mutate.py --check
@@ -90,9 +91,16 @@ def unapplied(mutations):
     return found
 
 
-def run(command, cwd, timeout):
-    return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, timeout=timeout)
+def run(command, cwd, timeout, env=None):
+    """The command's outcome; one that outlives `timeout` is ended and has failed (a fault
+    that hangs the tests is caught by them)."""
+    try:
+        return subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, errors="replace", timeout=timeout, env=env)
+    except subprocess.TimeoutExpired as expired:
+        output = expired.stdout.decode(errors="replace") if isinstance(expired.stdout, bytes) \
+            else (expired.stdout or "")
+        return subprocess.CompletedProcess(command, -1, output + f"\ntimed out after {timeout} s")
 
 
 class Worker:
@@ -119,13 +127,24 @@ class Worker:
         self.last_output = built.stdout[-3000:]
         if built.returncode != 0:
             return False, "does not build"
-        tested = run(["ctest", "--test-dir", self.build, "-L", "unit", "-E", LEFT_OUT, "-j", "2"],
+        tested = run(["ctest", "--test-dir", self.build, "-L", "unit", "-E", LEFT_OUT, "-j", "2",
+                      "--timeout", "300"],
                      self.tree, 600)
         self.last_output = tested.stdout[-3000:]
-        if tested.returncode == 0:
-            return True, "all unit tests pass"
-        failed = re.findall(r"\d+ - (\S+) \(", tested.stdout)
-        return False, f"{len(failed)} failing, e.g. {failed[0] if failed else '?'}"
+        if tested.returncode == -1:
+            return False, "the unit tests hang"
+        if tested.returncode != 0:
+            failed = re.findall(r"\d+ - (\S+) \(", tested.stdout)
+            return False, f"{len(failed)} failing, e.g. {failed[0] if failed else '?'}"
+        # The exporter's files against their stored digests: a few seconds, and they hold
+        # every format's bytes at details other than the viewer's.
+        stored = run([sys.executable, "-m", "unittest", "test_same_files"],
+                     os.path.join(self.tree, "tests", "export"), 600,
+                     dict(os.environ, ZELKRIN_EXPORT=os.path.join(self.build, "zelkrin-export")))
+        self.last_output = stored.stdout[-3000:]
+        if stored.returncode != 0:
+            return False, "the exporter's files differ from their stored digests"
+        return True, "all unit tests pass, and the exporter's files are the stored ones"
 
     def try_fault(self, mutation):
         path = os.path.join(self.tree, mutation.path)

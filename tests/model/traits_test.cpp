@@ -82,8 +82,11 @@ TEST(Traits, AFullTurnOfHueIsRedAndTheSeedsHueSixGrowsAgain) {
         const Rgb colour = withHue(turn);
         EXPECT_EQ(std::memcmp(&colour, &red, sizeof red), 0);
     }
+    // A hue draw of 1 comes once in 1024 draws: the search is bounded, so that a fault in
+    // the draws fails here rather than hanging.
     std::uint32_t seed = 0;
-    while (traitValuesOf(seed, 1).capHsv.hue != 6.0f) ++seed;
+    while (seed < 1000000 && traitValuesOf(seed, 1).capHsv.hue != 6.0f) ++seed;
+    ASSERT_LT(seed, 1000000u) << "no seed of hue 6";
     const GrownToadstool own = toadstoolOf(seed, 1);
     EXPECT_EQ(own.capColor.red, own.capColor.blue);
     EXPECT_LT(own.capColor.green, own.capColor.red);
