@@ -95,6 +95,25 @@ TEST(Traits, AFullTurnOfHueIsRedAndTheSeedsHueSixGrowsAgain) {
     EXPECT_TRUE(sameBits(grownWith(seed + 1, 1, traitsFromJson(traitsJson(reported))), own));
 }
 
+// Spots past the seed's five stand between the earlier ones: on one ring, no two share an
+// angle, and the nearest two are a good part of the five's step apart.
+TEST(Traits, SpotsPastTheFifthStandBetweenTheEarlierOnes) {
+    Traits set;
+    set.spotCount = zelkrin::largestSpotCount;
+    set.spots.assign(size_t(zelkrin::largestSpotCount), SpotTraits{0.5, std::nullopt});
+    const GrownToadstool grown = grownWith(42, 1, set);
+    std::vector<double> angles;
+    for (const Spot& spot : grown.spots) angles.push_back(std::atan2(spot.z, spot.x));
+    double nearest = HUGE_VAL;
+    for (size_t a = 0; a < angles.size(); ++a) {
+        for (size_t b = a + 1; b < angles.size(); ++b) {
+            const double apart = std::fmod(std::abs(angles[a] - angles[b]), 2 * M_PI);
+            nearest = std::min(nearest, std::min(apart, 2 * M_PI - apart));
+        }
+    }
+    EXPECT_GT(nearest, 0.2 * (0.4 * M_PI));
+}
+
 TEST(Traits, SpotsSitOnUpwardSegmentsAndAddedOnesKeepTheFirstInPlace) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
